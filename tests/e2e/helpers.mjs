@@ -1,0 +1,71 @@
+// Shared set-up of the page tests: Debian's Chromium through playwright-core, never a
+// downloaded browser, and the page served the way the host serves it.
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { startServer } from './serve.mjs';
+
+export const REPO = fileURLToPath(new URL('../../', import.meta.url));
+export const ARTIFACTS = path.join(REPO, 'test-artifacts');
+
+// A day on which the samples' effective date (2026-12-01) still lies ahead.
+export const BEFORE_EFFECTIVE_DATE = new Date('2026-11-27T10:00:00');
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export function toolsPresent() {
+  return fs.existsSync(path.join(REPO, 'src/core/ach-tools.js'));
+}
+
+export const TOOLS_MISSING = toolsPresent() ? false : 'src/core/ach-tools.js is not there yet';
+
+// One browser (with its own fresh profile) and one server for a test file; each test takes a
+// fresh context, so storage and clock are its own.
+export async function startSuite({ root } = {}) {
+  const server = await startServer(root ? { root } : {});
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  return {
+    url: server.url,
+    browser,
+    async newPage({ now = BEFORE_EFFECTIVE_DATE, query = '', colorScheme = 'light', viewport, clock = 'fixed' } = {}) {
+      const context = await browser.newContext({
+        viewport: viewport ?? { width: 1220, height: 820 },
+        colorScheme,
+        locale: 'en-US',
+        timezoneId: 'UTC',
+      });
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (err) => errors.push(err));
+      if (clock === 'fixed') await page.clock.setFixedTime(now);
+      else if (clock === 'install') await page.clock.install({ time: now });
+      page.errors = errors;
+      page.closeAll = () => context.close();
+      if (query !== null) await gotoPage(page, server.url + query);
+      return page;
+    },
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+// Navigates and waits until start-up has wired the page: in a fresh profile, where no vault is
+// stored, the status bar then reads "Vault: Not created".
+export async function gotoPage(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(
+    () => document.querySelector('.boot-error') || document.querySelector('#statusVault').textContent === 'Vault: Not created',
+  );
+  const failure = await page.locator('.boot-error').count();
+  if (failure) throw new Error(await page.locator('.boot-error').textContent());
+}
