@@ -1,0 +1,51 @@
+// Value helpers shared by the checker and the file tools: routing numbers, dates, money,
+// account masking, digits and trimming. All texts are UTF-16.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ach {
+
+struct CivilDate {
+  int year;
+  int month; // 1..12
+  int day;   // 1..31
+  friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
+};
+
+// Sum of the eight digits times 3, 7, 1, 3, 7, 1, 3, 7; (10 - sum mod 10) mod 10.
+int abaCheckDigit(std::u16string_view d8);
+// Nine digits exactly, the ninth the check digit of the first eight.
+bool isValidRouting(std::u16string_view r9);
+
+// Exactly six digits forming a real date of 2000..2099.
+std::optional<CivilDate> parseYYMMDD(std::u16string_view yymmdd);
+bool isValidDate(int year, int month, int day);
+int weekday(const CivilDate& d); // 0 Sunday .. 6 Saturday
+std::u16string isoDate(const CivilDate& d);
+
+// "$1,234.56", "-$2.50", "—" for a value that is not finite.
+std::u16string formatMoney(double cents);
+// Trimmed; beyond four characters, min(len - 4, 8) bullets and the last four.
+std::u16string maskAccount(std::u16string_view s);
+
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigits(std::u16string_view s);
+// The value of an all-digit text (leading zeros allowed); nothing otherwise or on overflow.
+std::optional<int64_t> toInt(std::u16string_view s);
+
+bool isTrimSpace(char16_t c);
+std::u16string_view trim(std::u16string_view s);
+bool isBlank(std::u16string_view s);
+
+// UTF-8 literal text to UTF-16 (the engine's own texts are UTF-8 in the source).
+std::u16string u16(std::string_view utf8);
+void appendUtf8(std::u16string& out, std::string_view utf8);
+void appendInt(std::u16string& out, int64_t v);
+// UTF-16 to UTF-8 (lone surrogates become U+FFFD); for tests and native callers.
+std::string utf8(std::u16string_view s);
+
+} // namespace ach

@@ -1,0 +1,279 @@
+// The field rules of the File Header, Batch Header, Entry Detail and addenda records, and the
+// lower-case rule, run by the record pass right after each record is read.
+#include <algorithm>
+#include <unordered_map>
+#include "analyzer.hpp"
+
+namespace ach::detail {
+
+namespace {
+bool isDigitsOfLength(std::u16string_view s, size_t n) { return s.size() == n && isDigits(s); }
+bool isUpperAZ(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool isLowerAZ(char16_t c) { return c >= u'a' && c <= u'z'; }
+} // namespace
+
+void Analyzer::checkLowercase(const Layout& l, uint32_t lineNo, int skipField) {
+  for (size_t i = 0; i < l.fields.size(); ++i) {
+    const FieldDef& f = l.fields[i];
+    if (f.type != FieldType::AN || static_cast<int>(i) == skipField) continue;
+    for (char16_t c : rec_.raw(static_cast<int>(i)))
+      if (isLowerAZ(c)) {
+        add(IssueKind::LOWERCASE, lineNo, (static_cast<uint32_t>(l.id) << 8) | static_cast<uint32_t>(i));
+        return;
+      }
+  }
+}
+
+void Analyzer::validateFileHeader() {
+  const uint32_t L = rec_.line;
+  if (rec_.trimmed(fh::priorityCode) != u"01") add(IssueKind::PRIORITY_CODE, L);
+  std::u16string_view dest = rec_.trimmed(fh::immediateDestination);
+  if (!isDigits(dest) || (dest.size() != 9 && dest.size() != 10))
+    add(IssueKind::IMMEDIATE_DESTINATION, L);
+  else if (dest.size() == 9 && !isValidRouting(dest))
+    add(IssueKind::IMMEDIATE_DESTINATION_CHECK, L);
+  else if (dest.size() == 9 && rec_.raw(fh::immediateDestination)[0] != u' ')
+    add(IssueKind::IMMEDIATE_DESTINATION_PAD, L);
+  if (rec_.trimmed(fh::immediateOrigin).empty()) add(IssueKind::IMMEDIATE_ORIGIN, L);
+  fileDate_ = parseYYMMDD(rec_.raw(fh::fileCreationDate));
+  if (!fileDate_) add(IssueKind::FILE_DATE, L);
+  std::u16string_view t = rec_.raw(fh::fileCreationTime);
+  if (!isBlank(t)) {
+    bool ok = isDigitsOfLength(t, 4) && (t[0] - u'0') * 10 + (t[1] - u'0') < 24 &&
+              (t[2] - u'0') * 10 + (t[3] - u'0') < 60;
+    if (!ok) add(IssueKind::FILE_TIME, L);
+  }
+  std::u16string_view m = rec_.raw(fh::fileIdModifier);
+  if (!(m.size() == 1 && (isUpperAZ(m[0]) || isDigit(m[0])))) add(IssueKind::FILE_ID_MODIFIER, L);
+  if (rec_.raw(fh::recordSize) != u"094") add(IssueKind::RECORD_SIZE, L);
+  if (rec_.raw(fh::blockingFactor) != u"10") add(IssueKind::BLOCKING_FACTOR, L);
+  if (rec_.raw(fh::formatCode) != u"1") add(IssueKind::FORMAT_CODE, L);
+  checkLowercase(*rec_.layout, L);
+}
+
+void Analyzer::validateBatchHeader() {
+  const uint32_t L = rec_.line;
+  if (!isServiceClassCode(batch_.serviceClass)) add(IssueKind::SERVICE_CLASS, L);
+  if (rec_.trimmed(bh::companyName).empty()) add(IssueKind::COMPANY_NAME, L);
+  if (rec_.trimmed(bh::companyIdentification).empty()) add(IssueKind::COMPANY_ID, L);
+  if (!isSecCode(batch_.sec))
+    add(IssueKind::SEC_CODE, L);
+  else if (batch_.iat)
+    add(IssueKind::IAT_LIMITED, L);
+  if (rec_.trimmed(bh::companyEntryDescription).empty()) add(IssueKind::ENTRY_DESCRIPTION, L);
+  auto eff = parseYYMMDD(rec_.raw(bh::effectiveEntryDate));
+  if (!eff) {
+    add(IssueKind::EFFECTIVE_DATE, L);
+  } else {
+    int wd = weekday(*eff);
+    if (wd == 0 || wd == 6) add(IssueKind::EFFECTIVE_WEEKEND, L);
+    if (a_.fileHeaderLine != 0 && fileDate_ && *eff < *fileDate_) add(IssueKind::EFFECTIVE_PAST, L);
+    if (opt_.today && *eff < *opt_.today) add(IssueKind::EFFECTIVE_BEFORE_TODAY, L);
+  }
+  if (!isBlank(rec_.raw(bh::settlementDate))) add(IssueKind::SETTLEMENT_DATE_SET, L);
+  std::u16string_view os = rec_.raw(bh::originatorStatusCode);
+  if (os != u"0" && os != u"1" && os != u"2") add(IssueKind::ORIGINATOR_STATUS, L);
+  if (!isDigitsOfLength(rec_.raw(bh::originatingDfi), 8)) add(IssueKind::ODFI_ID, L);
+  if (!isDigitsOfLength(rec_.raw(bh::batchNumber), 7)) add(IssueKind::BATCH_NUMBER, L);
+  checkLowercase(*rec_.layout, L);
+}
+
+void Analyzer::validateEntry(const Layout& l, uint32_t L) {
+  const bool isCtx = l.id == LayoutId::ENTRY_DETAIL_CTX;
+  const int fName = isCtx ? ctx::receiverName : ed::receiverName;
+  const int fInd = isCtx ? ctx::addendaIndicator : ed::addendaIndicator;
+  const int fTrace = isCtx ? ctx::traceNumber : ed::traceNumber;
+  // IAT records do not fit these layouts: their values still count, their fields go unchecked.
+  const bool rules = !batch_.iat;
+
+  const TransactionCodeInfo* tx = lookupTransactionCode(rec_.raw(ed::transactionCode));
+  std::u16string_view rdfi = rec_.raw(ed::rdfiId);
+  std::u16string_view cd = rec_.raw(ed::checkDigit);
+  const bool rdfiOk = isDigitsOfLength(rdfi, 8);
+  std::u16string_view amountRaw = rec_.raw(ed::amount);
+  std::optional<int64_t> amount;
+  if (isDigitsOfLength(amountRaw, 10)) amount = toInt(amountRaw);
+  std::u16string_view indicator = rec_.raw(fInd);
+  std::u16string_view trace = rec_.raw(fTrace);
+  const bool traceOk = isDigitsOfLength(trace, 15);
+
+  if (rules) {
+    if (!tx) {
+      add(IssueKind::TRANSACTION_CODE, L);
+    } else {
+      if (batch_.serviceClass == u"220" && tx->direction == Direction::Debit)
+        add(IssueKind::DEBIT_IN_CREDIT_BATCH, L);
+      if (batch_.serviceClass == u"225" && tx->direction == Direction::Credit)
+        add(IssueKind::CREDIT_IN_DEBIT_BATCH, L);
+      if (isDebitOnlySec(batch_.sec) && tx->direction == Direction::Credit)
+        add(IssueKind::CREDIT_NOT_ALLOWED, L, a_.batches.back().headerLine);
+      if (tx->kind == TxKind::Return) add(IssueKind::RETURN_CODE, L);
+    }
+    if (!rdfiOk || !(cd.size() == 1 && isDigit(cd[0])))
+      add(IssueKind::RDFI_ID, L);
+    else if (abaCheckDigit(rdfi) != cd[0] - u'0')
+      add(IssueKind::ROUTING_CHECK_DIGIT, L);
+
+    std::u16string_view acct = rec_.raw(ed::dfiAccountNumber);
+    if (isBlank(acct)) {
+      add(IssueKind::ACCOUNT_BLANK, L);
+    } else {
+      bool unusual = false;
+      for (char16_t c : acct)
+        if (!(isUpperAZ(c) || isLowerAZ(c) || isDigit(c) || c == u' ' || c == u'-')) unusual = true;
+      if (unusual)
+        add(IssueKind::ACCOUNT_CHARS, L);
+      else if (acct[0] == u' ')
+        add(IssueKind::ACCOUNT_ALIGN, L);
+    }
+    if (!amount) {
+      add(IssueKind::AMOUNT_FORMAT, L);
+    } else if (tx) {
+      if ((tx->kind == TxKind::Prenote || tx->kind == TxKind::Zero) && *amount != 0)
+        add(IssueKind::PRENOTE_AMOUNT, L);
+      if (tx->kind == TxKind::Live && *amount == 0) add(IssueKind::ZERO_AMOUNT, L);
+    }
+    if (rec_.trimmed(fName).empty())
+      add(isCtx ? IssueKind::RECEIVER_NAME_CTX : IssueKind::RECEIVER_NAME, L);
+    if (indicator != u"0" && indicator != u"1") add(IssueKind::ADDENDA_INDICATOR, L);
+    if (tx && tx->kind == TxKind::Zero && indicator != u"1")
+      add(IssueKind::ZERO_NEEDS_ADDENDA, L);
+    if (!traceOk) add(IssueKind::TRACE_FORMAT, L);
+  }
+
+  if (traceOk) {
+    if (rules) {
+      std::u16string_view odfi{batch_.header.data() + 79, 8};
+      if (isDigitsOfLength(odfi, 8) && odfi != trace.substr(0, 8))
+        add(IssueKind::TRACE_ODFI, L, a_.batches.back().headerLine);
+      if (batch_.prevTraceValid &&
+          !(trace > std::u16string_view{batch_.prevTrace.data(), batch_.prevTrace.size()}))
+        add(IssueKind::TRACE_ORDER, L);
+    }
+    if (const uint32_t* first = seenTraces_.findOrInsert(static_cast<uint64_t>(*toInt(trace)), L);
+        first && rules)
+      add(IssueKind::TRACE_DUPLICATE, L, *first);
+    std::copy(trace.begin(), trace.end(), batch_.prevTrace.begin());
+  }
+  batch_.prevTraceValid = traceOk;
+  if (rules) checkLowercase(l, L, ed::dfiAccountNumber);
+
+  // Totals and summary.
+  Totals& t = batch_.totals;
+  ++t.count;
+  ++t.entries;
+  if (rdfiOk) t.hash += *toInt(rdfi);
+  if (tx && amount) {
+    AchSummary& s = a_.summary;
+    if (tx->kind == TxKind::Prenote) ++s.prenotes;
+    if (tx->direction == Direction::Debit) {
+      t.debit += *amount;
+      s.totalDebitCents += *amount;
+      ++s.debitCount;
+    } else {
+      t.credit += *amount;
+      s.totalCreditCents += *amount;
+      ++s.creditCount;
+    }
+  }
+  // Possible duplicates: raw routing, trimmed account, amount and trimmed code.
+  if (amount && *amount != 0) {
+    uint64_t h = 1469598103934665603ULL;
+    auto mixIn = [&](std::u16string_view s) {
+      for (char16_t c : s) h = (h ^ c) * 1099511628211ULL;
+      h = (h ^ u'|') * 1099511628211ULL;
+    };
+    mixIn(rec_.view().substr(3, 9));
+    mixIn(rec_.trimmed(ed::dfiAccountNumber));
+    h = (h ^ static_cast<uint64_t>(*amount)) * 1099511628211ULL;
+    mixIn(rec_.trimmed(ed::transactionCode));
+    dupCandidates_.push_back({h, static_cast<uint32_t>(a_.entries.size() - 1)});
+  }
+}
+
+void Analyzer::validateAddenda(uint32_t L, uint32_t n) {
+  std::u16string_view type = rec_.trimmed(1); // addendaTypeCode in every addenda layout
+  if (type == u"05") ++entry_.addenda05;
+  if (batch_.iat) return;
+  std::u16string_view entryText{entry_.text.data(), entry_.text.size()};
+  const int fInd = batch_.ctx ? ctx::addendaIndicator : ed::addendaIndicator;
+  const Layout& el = layout(batch_.ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
+  if (fieldText(entryText, el.fields[fInd]) == u"0") add(IssueKind::UNEXPECTED_ADDENDA, L);
+  if (type == u"05") {
+    if (entry_.addenda05 > 1 && isSingleAddendaSec(batch_.sec))
+      add(IssueKind::TOO_MANY_ADDENDA, L, a_.batches.back().headerLine);
+    auto seq = toInt(rec_.trimmed(a05::addendaSequenceNumber));
+    if (!seq || *seq != static_cast<int64_t>(n)) add(IssueKind::ADDENDA_SEQUENCE, L, n);
+    if (rec_.raw(a05::entryDetailSequenceNumber) != entryText.substr(87, 7))
+      add(IssueKind::ADDENDA_ENTRY_SEQ, L, entry_.line);
+  }
+  bool iatType = type.size() == 2 && type[0] == u'1' && type[1] >= u'0' && type[1] <= u'8';
+  if (iatType) add(IssueKind::ADDENDA_TYPE_SEC, L); // the batch is not IAT here
+  if (!(type == u"05" || type == u"98" || type == u"99" || type == u"02" || iatType))
+    add(IssueKind::ADDENDA_TYPE, L);
+  if (batch_.ctx) {
+    std::u16string_view declared =
+        trim(fieldText(entryText, layout(LayoutId::ENTRY_DETAIL_CTX).fields[ctx::numberOfAddenda]));
+    auto d = toInt(declared);
+    if (d && *d < static_cast<int64_t>(n)) add(IssueKind::CTX_ADDENDA_COUNT_MORE, L, entry_.line);
+  }
+}
+
+void Analyzer::duplicates() {
+  // Group candidates by key, keys in the order of their first entry; hashes that collide are
+  // told apart by comparing the keys themselves.
+  if (dupCandidates_.size() < 2) return;
+  const Layout& el = layout(LayoutId::ENTRY_DETAIL);
+  auto keyOf = [&](uint32_t e) {
+    Record r = a_.record(a_.entries[e].line, el);
+    std::u16string k(r.view().substr(3, 9));
+    k += u'|';
+    k += r.trimmed(ed::dfiAccountNumber);
+    k += u'|';
+    appendInt(k, *toInt(r.raw(ed::amount)));
+    k += u'|';
+    k += r.trimmed(ed::transactionCode);
+    return k;
+  };
+  U64Map groupOfHash;
+  std::vector<uint32_t> groupOf(dupCandidates_.size());
+  std::vector<uint32_t> groupFirst, groupSize;
+  // Colliding-but-different keys get their own groups through a slower side map.
+  std::unordered_map<std::u16string, uint32_t> collided;
+  for (size_t i = 0; i < dupCandidates_.size(); ++i) {
+    auto next = static_cast<uint32_t>(groupFirst.size());
+    const uint32_t* g = groupOfHash.findOrInsert(dupCandidates_[i].hash, next);
+    uint32_t gid = next;
+    if (g) {
+      gid = *g;
+      if (keyOf(dupCandidates_[groupFirst[gid]].entry) != keyOf(dupCandidates_[i].entry)) {
+        auto [it, inserted] = collided.try_emplace(keyOf(dupCandidates_[i].entry), next);
+        (void)inserted;
+        gid = it->second;
+      }
+    }
+    if (gid == next) {
+      groupFirst.push_back(static_cast<uint32_t>(i));
+      groupSize.push_back(0);
+    }
+    groupOf[i] = gid;
+    ++groupSize[gid];
+  }
+  std::vector<uint32_t> offset(groupFirst.size(), UINT32_MAX);
+  for (size_t g = 0; g < groupFirst.size(); ++g) {
+    if (groupSize[g] < 2) continue;
+    offset[g] = static_cast<uint32_t>(a_.dupLines.size());
+    a_.dupLines.push_back(groupSize[g]);
+    a_.dupLines.resize(a_.dupLines.size() + groupSize[g]);
+  }
+  std::vector<uint32_t> filled(groupFirst.size(), 0);
+  for (size_t i = 0; i < dupCandidates_.size(); ++i) {
+    uint32_t g = groupOf[i];
+    if (offset[g] == UINT32_MAX) continue;
+    a_.dupLines[offset[g] + 1 + filled[g]++] = a_.entries[dupCandidates_[i].entry].line;
+  }
+  for (size_t g = 0; g < groupFirst.size(); ++g)
+    if (offset[g] != UINT32_MAX) addLate(IssueKind::POSSIBLE_DUPLICATE, a_.dupLines[offset[g] + 2], offset[g]);
+}
+
+} // namespace ach::detail
