@@ -8,6 +8,8 @@ import { startServer } from './serve.mjs';
 
 export const REPO = fileURLToPath(new URL('../../', import.meta.url));
 export const ARTIFACTS = path.join(REPO, 'test-artifacts');
+// The folder served as the page; E2E_SRC points elsewhere (a copy of src/) when set.
+export const SRC = process.env.E2E_SRC ? path.resolve(process.env.E2E_SRC) : path.join(REPO, 'src');
 
 // A day on which the samples' effective date (2026-12-01) still lies ahead.
 export const BEFORE_EFFECTIVE_DATE = new Date('2026-11-27T10:00:00');
@@ -22,15 +24,15 @@ export const CHROMIUM_ARGS = [
 ];
 
 export function toolsPresent() {
-  return fs.existsSync(path.join(REPO, 'src/core/ach-tools.js'));
+  return fs.existsSync(path.join(SRC, 'core/ach-tools.js'));
 }
 
 export const TOOLS_MISSING = toolsPresent() ? false : 'src/core/ach-tools.js is not there yet';
 
 // One browser (with its own fresh profile) and one server for a test file; each test takes a
 // fresh context, so storage and clock are its own.
-export async function startSuite({ root } = {}) {
-  const server = await startServer(root ? { root } : {});
+export async function startSuite({ root = SRC } = {}) {
+  const server = await startServer({ root });
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
   return {
     url: server.url,
@@ -68,4 +70,34 @@ export async function gotoPage(page, url) {
   );
   const failure = await page.locator('.boot-error').count();
   if (failure) throw new Error(await page.locator('.boot-error').textContent());
+}
+
+// Opens a text through the page's own file chooser, as a user picking a file would.
+export async function chooseFile(page, name, text, mimeType = 'text/plain') {
+  await page.setInputFiles('#fileInput', { name, mimeType, buffer: Buffer.from(text) });
+}
+
+export async function waitForCaption(page, prefix) {
+  await page.waitForFunction((p) => document.querySelector('#fileName').textContent.startsWith(p), prefix);
+}
+
+export async function loadSampleFromSidebar(page, name) {
+  await page.click(`.sidebar [data-sample="${name}"]`);
+  await waitForCaption(page, `${name} · `);
+}
+
+export const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
+
+export async function toastText(page) {
+  await page.waitForSelector('.toast');
+  return page.textContent('.toast');
+}
+
+export async function activeTab(page) {
+  return page.$$eval('[data-tab][aria-selected="true"]', (tabs) => tabs.map((t) => t.dataset.tab).join(','));
+}
+
+// Runs a function of the page's own modules inside the page (same module instances).
+export function inPage(page, fn, arg) {
+  return page.evaluate(fn, arg);
 }
