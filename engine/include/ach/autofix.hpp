@@ -1,0 +1,19 @@
+// The automatic repair of an ACH text: byte-order mark, line endings, characters, case, record
+// lengths, misplaced padding, control records and block padding.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ach {
+
+struct AutoFixResult {
+  std::u16string text;                // the repaired text; the input itself when it has no records
+  std::vector<std::u16string> fixes;  // one message per kind of fix made, in step order
+  bool changed = false;               // the text differs from the input
+  std::vector<std::u16string> errors; // control values too wide to write (see RecalcResult)
+};
+
+AutoFixResult autoFixAch(std::u16string_view text);
+
+} // namespace ach

@@ -1,0 +1,61 @@
+// The record writers of the file tools and the control recalculation that ends every repair
+// and edit. Every ACH text the file tools produce has one shape: records of exactly 94
+// characters, each followed by CR LF, Batch Control and File Control records recomputed, and
+// padding records of 94 nines to a multiple of 10 records.
+#pragma once
+
+#include "ach/layouts.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ach {
+
+// Left-justified text field: filled with spaces on the right and cut to n characters.
+std::u16string pad(std::u16string_view s, int n);
+// Right-justified numeric field of n digits, zero-filled; negatives count as 0. None when the
+// value has more than n digits: a number is never written cut to some of its digits.
+std::optional<std::u16string> zp(int64_t v, int n);
+bool fitsDigits(int64_t v, int n);
+// Columns start..end (1-based, inclusive) of the line replaced by the value, filled with spaces
+// on the right and cut to the width. A line shorter than end is filled with spaces first.
+void setSlice(std::u16string& line, int start, int end, std::u16string_view value);
+// The line cut or filled with spaces on the right to 94 characters.
+void fitRecord(std::u16string& line);
+// True when the text is one or more "9" characters and nothing else.
+bool isAllNines(std::u16string_view s);
+// True when the text is exactly 94 "9" characters (a padding record).
+bool isPaddingRecord(std::u16string_view s);
+
+// Upper-cases (a-z only) every AN field of the layout whose key is not in skip.
+// Returns whether the line changed.
+bool uppercaseLayoutFields(std::u16string& line, const Layout& layout,
+                           std::span<const std::string_view> skip = {});
+
+struct RecalcResult {
+  std::vector<std::u16string> body; // every record 94 characters, padding appended
+  int64_t batchFixed = 0;           // Batch Control records whose text changed
+  bool fileControlFixed = false;    // a File Control record's text changed
+  int64_t padAdded = 0;             // padding records appended
+  // A control record whose recomputed count or total is wider than its field is left as it was,
+  // with one message here; empty in every ordinary file.
+  std::vector<std::u16string> errors;
+};
+
+// Recomputes every Batch Control (count, hash, totals, and the header's service class, company
+// id, ODFI and batch number) and every File Control (batch count, block count, count, hash,
+// totals, blank reserve), then appends padding to a multiple of 10 records. With
+// stripTrailingPadFirst, padding records after the File Control are dropped first (the edits
+// pass the records as split from their input; the repair has dropped them already).
+// The batch count is the number of Batch Headers before the File Control, as the checker counts.
+RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines,
+                                  bool stripTrailingPadFirst = false);
+
+// The records joined in the one shape: each followed by CR LF.
+std::u16string joinRecords(const std::vector<std::u16string>& body);
+
+} // namespace ach
