@@ -1,0 +1,300 @@
+// The checker for the page. The text goes in once, written by JavaScript straight into a
+// buffer the analysis then adopts; what comes back are views of the analysis's compact arrays
+// and small objects built on request (one record, one issue), never the whole analysis at once.
+#include "ach/analysis.hpp"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <memory>
+
+using namespace emscripten;
+
+namespace {
+
+std::u16string fromU8(std::string_view s) { return ach::u16(s); }
+
+struct TextBuffer {
+  std::u16string text;
+  // The address JavaScript writes n UTF-16 units to.
+  size_t reserve(size_t n) {
+    text.assign(n, u'\0');
+    return reinterpret_cast<size_t>(text.data());
+  }
+};
+
+int packDate(const std::optional<ach::CivilDate>& d) {
+  return d ? d->year * 10000 + d->month * 100 + d->day : 0;
+}
+
+val issueObject(const ach::Issue& i) {
+  val o = val::object();
+  o.set("severity", std::string(ach::severityName(i.severity)));
+  o.set("code", std::string(i.code));
+  o.set("message", i.message);
+  if (i.line) o.set("line", *i.line);
+  if (i.start) {
+    o.set("start", *i.start);
+    o.set("end", *i.end);
+    o.set("field", std::string(*i.field));
+  }
+  return o;
+}
+
+class Analysis {
+public:
+  explicit Analysis(ach::AchAnalysis a) : a_(std::move(a)) {}
+
+  val meta() const {
+    val o = val::object();
+    o.set("lineEnding", std::string(ach::lineEndingName(a_.lineEnding())));
+    o.set("lineCount", static_cast<double>(a_.lineCount()));
+    o.set("paddingLines", static_cast<double>(a_.paddingLines));
+    o.set("fileHeaderLine", a_.fileHeaderLine);
+    o.set("fileControlLine", a_.fileControlLine);
+    o.set("issueCount", static_cast<double>(a_.issues.size()));
+    o.set("issuesTruncated", a_.issuesTruncated);
+    const ach::AchSummary& s = a_.summary;
+    val sum = val::object();
+    sum.set("status", std::string(s.status));
+    auto n = [](int64_t v) { return static_cast<double>(v); };
+    sum.set("errors", n(s.errors));
+    sum.set("warnings", n(s.warnings));
+    sum.set("infos", n(s.infos));
+    sum.set("batchCount", n(s.batchCount));
+    sum.set("entryCount", n(s.entryCount));
+    sum.set("addendaCount", n(s.addendaCount));
+    sum.set("creditCount", n(s.creditCount));
+    sum.set("debitCount", n(s.debitCount));
+    sum.set("prenotes", n(s.prenotes));
+    sum.set("totalCreditCents", n(s.totalCreditCents));
+    sum.set("totalDebitCents", n(s.totalDebitCents));
+    sum.set("netCents", n(s.netCents));
+    o.set("summary", sum);
+    if (a_.computed) {
+      const ach::FileTotals& t = *a_.computed;
+      val c = val::object();
+      c.set("batchCount", n(t.batchCount));
+      c.set("blockCount", n(t.blockCount));
+      c.set("entryAddendaCount", n(t.entryAddendaCount));
+      c.set("entryHash", n(t.entryHash));
+      c.set("totalDebit", n(t.totalDebit));
+      c.set("totalCredit", n(t.totalCredit));
+      o.set("computed", c);
+    }
+    return o;
+  }
+
+  // Views into wasm memory: valid until the memory grows; the facade re-fetches them then.
+  val lineStarts() const { return view(a_.index.starts); }
+  val batches() const {
+    return val(typed_memory_view(a_.batches.size() * 3,
+                                 reinterpret_cast<const uint32_t*>(a_.batches.data())));
+  }
+  val entries() const {
+    return val(typed_memory_view(a_.entries.size() * 2,
+                                 reinterpret_cast<const uint32_t*>(a_.entries.data())));
+  }
+  val addendaLines() const { return view(a_.addendaLines); }
+  uint32_t lineEnd(uint32_t i) const {
+    std::u16string_view l = a_.index.line(a_.text, i);
+    return static_cast<uint32_t>(l.data() - a_.text.data() + l.size());
+  }
+
+  val issue(uint32_t k) const { return issueObject(a_.issue(k)); }
+  uint32_t issueLine(uint32_t k) const { return a_.issues[k].line; }
+
+  // The record on a line, normalised to 94 characters, with its layout chosen by the checker
+  // (or the one asked for); trimmed spans land in spans().
+  std::u16string record(uint32_t lineNo, int layoutId) const {
+    ach::Record r = layoutId < 0 ? a_.record(lineNo)
+                                 : a_.record(lineNo, ach::layout(static_cast<ach::LayoutId>(layoutId)));
+    fillSpans(r);
+    return std::u16string(r.view());
+  }
+  int recordLayout(uint32_t lineNo) const {
+    ach::Record r = a_.record(lineNo);
+    return r.layout && ach::layoutForLine(r.view()) ? static_cast<int>(r.layout->id) : -1;
+  }
+  val spans() const { return view(spans_); }
+
+  double entryAmount(uint32_t e) const {
+    auto v = a_.entryValues(e).amountCents;
+    return v ? static_cast<double>(*v) : std::numeric_limits<double>::quiet_NaN();
+  }
+  int entryLayout(uint32_t e) const { return static_cast<int>(a_.entryLayout(e).id); }
+  int addendaLayout(uint32_t i) const { return static_cast<int>(a_.addendaLayout(i).id); }
+  int batchEffectiveDate(uint32_t b) const { return packDate(a_.batchEffectiveDate(b)); }
+  val batchComputed(uint32_t b) const {
+    auto t = a_.batchComputed(b);
+    if (!t) return val::null();
+    val c = val::object();
+    c.set("entryAddendaCount", static_cast<double>(t->entryAddendaCount));
+    c.set("entryHash", static_cast<double>(t->entryHash));
+    c.set("totalDebit", static_cast<double>(t->totalDebit));
+    c.set("totalCredit", static_cast<double>(t->totalCredit));
+    c.set("entryCount", static_cast<double>(t->entryCount));
+    return c;
+  }
+
+  const ach::AchAnalysis& analysis() const { return a_; }
+
+private:
+  template <typename T> static val view(const std::vector<T>& v) {
+    return val(typed_memory_view(v.size(), v.data()));
+  }
+  void fillSpans(const ach::Record& r) const {
+    spans_.clear();
+    if (!r.layout) return;
+    for (size_t i = 0; i < r.layout->fields.size(); ++i) {
+      std::u16string_view t = r.trimmed(static_cast<int>(i));
+      auto from = static_cast<uint32_t>(t.data() - r.text.data());
+      spans_.push_back(from);
+      spans_.push_back(from + static_cast<uint32_t>(t.size()));
+    }
+  }
+  ach::AchAnalysis a_;
+  mutable std::vector<uint32_t> spans_;
+};
+
+std::unique_ptr<Analysis> analyze(TextBuffer& buf, int today) {
+  ach::AnalyzeOptions o;
+  if (today > 0) o.today = ach::CivilDate{today / 10000, today / 100 % 100, today % 100};
+  return std::make_unique<Analysis>(ach::analyzeAch(std::move(buf.text), o));
+}
+
+// splitRecords: offsets into the caller's text, and the issues of splitting.
+val splitRecords(const std::u16string& text) {
+  ach::LineIndex idx = ach::indexLines(text);
+  val starts = val::global("Uint32Array").new_(idx.size());
+  val ends = val::global("Uint32Array").new_(idx.size());
+  for (size_t i = 0; i < idx.size(); ++i) {
+    std::u16string_view l = idx.line(text, i);
+    auto s = static_cast<uint32_t>(l.data() - text.data());
+    starts.set(i, s);
+    ends.set(i, s + static_cast<uint32_t>(l.size()));
+  }
+  val o = val::object();
+  o.set("starts", starts);
+  o.set("ends", ends);
+  o.set("lineEnding", std::string(ach::lineEndingName(idx.ending)));
+  o.set("bom", idx.bom);
+  o.set("noBreaks", idx.noBreaks);
+  return o;
+}
+
+val splitIssues(bool bom, bool noBreaks) {
+  // The two issues of splitting, rendered by the engine.
+  std::u16string probe;
+  if (bom) probe += u'\uFEFF';
+  if (noBreaks) probe.append(95, u'1');
+  val issues = val::array();
+  for (const ach::Issue& i : ach::splitRecords(probe).issues) issues.call<void>("push", issueObject(i));
+  return issues;
+}
+
+val layoutTables() {
+  val out = val::array();
+  for (const ach::Layout& l : ach::allLayouts()) {
+    val fields = val::array();
+    for (const ach::FieldDef& f : l.fields) {
+      val o = val::object();
+      o.set("key", std::string(f.key));
+      o.set("label", std::string(f.label));
+      o.set("start", f.start);
+      o.set("end", f.end);
+      o.set("type", std::string(ach::fieldTypeName(f.type)));
+      fields.call<void>("push", o);
+    }
+    val lo = val::object();
+    lo.set("name", std::string(l.name));
+    lo.set("fields", fields);
+    out.call<void>("push", lo);
+  }
+  return out;
+}
+
+val codeTables() {
+  val o = val::object();
+  val tx = val::array();
+  for (const auto& r : ach::transactionCodes()) {
+    val row = val::object();
+    row.set("code", std::string(r.code));
+    row.set("label", fromU8(r.label));
+    row.set("account", std::string(r.account));
+    row.set("direction", std::string(ach::directionName(r.direction)));
+    row.set("kind", std::string(ach::kindName(r.kind)));
+    tx.call<void>("push", row);
+  }
+  o.set("transactionCodes", tx);
+  auto pairs = [](std::span<const ach::CodeDescription> t) {
+    val a = val::array();
+    for (const auto& r : t) {
+      val row = val::array();
+      row.call<void>("push", std::string(r.code));
+      row.call<void>("push", fromU8(r.description));
+      a.call<void>("push", row);
+    }
+    return a;
+  };
+  o.set("serviceClassCodes", pairs(ach::serviceClassCodes()));
+  o.set("secCodes", pairs(ach::secCodes()));
+  o.set("returnReasonCodes", pairs(ach::returnReasonCodes()));
+  auto list = [](std::span<const std::string_view> t) {
+    val a = val::array();
+    for (auto s : t) a.call<void>("push", std::string(s));
+    return a;
+  };
+  o.set("singleAddendaSec", list(ach::singleAddendaSec()));
+  o.set("debitOnlySec", list(ach::debitOnlySec()));
+  val recordNames = val::object();
+  for (char16_t c : std::u16string_view(u"156789"))
+    recordNames.set(std::string(1, static_cast<char>(c)), std::string(ach::recordName(c)));
+  o.set("recordNames", recordNames);
+  return o;
+}
+
+int layoutForLine(const std::u16string& line, const std::u16string& sec) {
+  const ach::Layout* l = ach::layoutForLine(line, sec);
+  return l ? static_cast<int>(l->id) : -1;
+}
+
+int abaCheckDigit(const std::u16string& d8) { return ach::abaCheckDigit(d8); }
+bool isValidRouting(const std::u16string& r) { return ach::isValidRouting(r); }
+int parseYYMMDD(const std::u16string& s) { return packDate(ach::parseYYMMDD(s)); }
+std::u16string formatMoney(double cents) { return ach::formatMoney(cents); }
+std::u16string maskAccount(const std::u16string& s) { return ach::maskAccount(s); }
+
+} // namespace
+
+EMSCRIPTEN_BINDINGS(ach_checker) {
+  class_<TextBuffer>("TextBuffer").constructor<>().function("reserve", &TextBuffer::reserve);
+  class_<Analysis>("Analysis")
+      .function("meta", &Analysis::meta)
+      .function("lineStarts", &Analysis::lineStarts)
+      .function("lineEnd", &Analysis::lineEnd)
+      .function("batches", &Analysis::batches)
+      .function("entries", &Analysis::entries)
+      .function("addendaLines", &Analysis::addendaLines)
+      .function("issue", &Analysis::issue)
+      .function("issueLine", &Analysis::issueLine)
+      .function("record", &Analysis::record)
+      .function("recordLayout", &Analysis::recordLayout)
+      .function("spans", &Analysis::spans)
+      .function("entryAmount", &Analysis::entryAmount)
+      .function("entryLayout", &Analysis::entryLayout)
+      .function("addendaLayout", &Analysis::addendaLayout)
+      .function("batchEffectiveDate", &Analysis::batchEffectiveDate)
+      .function("batchComputed", &Analysis::batchComputed);
+  function("analyze", &analyze);
+  function("splitRecords", &splitRecords);
+  function("splitIssues", &splitIssues);
+  function("layoutTables", &layoutTables);
+  function("codeTables", &codeTables);
+  function("layoutForLine", &layoutForLine);
+  function("abaCheckDigit", &abaCheckDigit);
+  function("isValidRouting", &isValidRouting);
+  function("parseYYMMDD", &parseYYMMDD);
+  function("formatMoney", &formatMoney);
+  function("maskAccount", &maskAccount);
+}

@@ -1,0 +1,133 @@
+// The checker for the page: splitRecords, analyzeAch and the value helpers, backed by the
+// WebAssembly engine. The analysis keeps compact arrays inside the engine; records, entries and
+// issues become objects when first touched.
+import { engine, lazyList, textBuffer, asText } from './engine-module.js';
+import { LAYOUTS } from './layouts.js';
+import { TRANSACTION_CODES } from './codes.js';
+
+const num = (v) => (typeof v === 'number' ? v : NaN);
+const dateOf = (packed) =>
+  packed ? new Date(Date.UTC(Math.floor(packed / 10000), Math.floor(packed / 100) % 100 - 1, packed % 100)) : null;
+
+export function abaCheckDigit(d8) {
+  return engine.abaCheckDigit(asText(d8));
+}
+export function isValidRouting(r9) {
+  return typeof r9 === 'string' && engine.isValidRouting(r9);
+}
+export function parseYYMMDD(yymmdd) {
+  return typeof yymmdd === 'string' ? dateOf(engine.parseYYMMDD(yymmdd)) : null;
+}
+export function formatMoney(cents) {
+  return engine.formatMoney(num(cents));
+}
+export function maskAccount(s) {
+  return engine.maskAccount(asText(s));
+}
+
+export function splitRecords(text) {
+  text = asText(text);
+  const r = engine.splitRecords(text);
+  const lines = [];
+  for (let i = 0; i < r.starts.length; i++) lines.push(text.slice(r.starts[i], r.ends[i]));
+  return { lines, lineEnding: r.lineEnding, issues: engine.splitIssues(r.bom, r.noBreaks) };
+}
+
+// Engine handles are freed when nothing of their analysis is reachable any more.
+const handles = new FinalizationRegistry((h) => h.delete());
+
+export function analyzeAch(text, options = {}) {
+  text = asText(text);
+  const today = options && options.today instanceof Date && !Number.isNaN(options.today.getTime())
+    ? options.today.getFullYear() * 10000 + (options.today.getMonth() + 1) * 100 + options.today.getDate()
+    : 0;
+  const buf = textBuffer(text);
+  const h = engine.analyze(buf, today);
+  buf.delete();
+  const owner = { h };
+  handles.register(owner, h);
+  return buildAnalysis(owner, text);
+}
+
+function buildAnalysis(owner, text) {
+  const h = owner.h;
+  const meta = h.meta();
+  // Views into engine memory go stale when it grows; fetch them again then.
+  const view = (get) => {
+    let v = get();
+    return () => (v.buffer === engine.HEAPU16.buffer ? v : (v = get()));
+  };
+  const starts = view(() => h.lineStarts());
+  const batchRecs = view(() => h.batches());
+  const entryRecs = view(() => h.entries());
+  const addendaLines = view(() => h.addendaLines());
+
+  const parse = (lineNo, layoutIndex, withLine = true) => {
+    const rec = h.record(lineNo, layoutIndex);
+    const spans = h.spans();
+    const fields = LAYOUTS[layoutIndex];
+    const out = withLine ? { line: lineNo } : {};
+    const raw = {};
+    for (let i = 0; i < fields.length; i++) {
+      const f = fields[i];
+      raw[f.key] = rec.slice(f.start - 1, f.end);
+      out[f.key] = rec.slice(spans[2 * i], spans[2 * i + 1]);
+    }
+    out.raw = raw;
+    return out;
+  };
+
+  const entryCount = entryRecs().length / 2;
+  const addendaTotal = addendaLines().length;
+  const addendaEnd = (e) => (e + 1 < entryCount ? entryRecs()[2 * (e + 1) + 1] : addendaTotal);
+
+  const makeEntry = (e) => {
+    const entry = parse(entryRecs()[2 * e], h.entryLayout(e));
+    const first = entryRecs()[2 * e + 1];
+    entry.addenda = lazyList(addendaEnd(e) - first, (k) =>
+      parse(addendaLines()[first + k], h.addendaLayout(first + k)),
+    );
+    entry.tx = TRANSACTION_CODES[entry.raw.transactionCode] ?? null;
+    entry.routing = entry.raw.rdfiId + entry.raw.checkDigit;
+    entry.amountCents = h.entryAmount(e);
+    hold(entry, owner);
+    return entry;
+  };
+
+  const batchCount = batchRecs().length / 3;
+  const makeBatch = (b) => {
+    const [line, firstEntry, controlLine] = batchRecs().subarray(3 * b, 3 * b + 3);
+    const end = b + 1 < batchCount ? batchRecs()[3 * (b + 1) + 1] : entryCount;
+    const batch = {
+      line,
+      header: parse(line, 1, false),
+      entries: lazyList(end - firstEntry, (k) => makeEntry(firstEntry + k)),
+      control: controlLine ? parse(controlLine, 7) : null,
+    };
+    const eff = dateOf(h.batchEffectiveDate(b));
+    if (eff) batch.effectiveDate = eff;
+    const computed = h.batchComputed(b);
+    if (computed) batch.computed = computed;
+    hold(batch, owner);
+    return batch;
+  };
+
+  const analysis = {
+    lineEnding: meta.lineEnding,
+    lines: lazyList(meta.lineCount, (i) => text.slice(starts()[i], h.lineEnd(i))),
+    lineCount: meta.lineCount,
+    fileHeader: meta.fileHeaderLine ? parse(meta.fileHeaderLine, 0) : null,
+    batches: lazyList(batchCount, makeBatch),
+    fileControl: meta.fileControlLine ? parse(meta.fileControlLine, 8) : null,
+    paddingLines: meta.paddingLines,
+    issues: lazyList(meta.issueCount, (k) => h.issue(k)),
+  };
+  if (meta.computed) analysis.computed = meta.computed;
+  analysis.summary = meta.summary;
+  hold(analysis, owner);
+  return analysis;
+}
+
+// Keeps the engine handle alive as long as any object of the analysis is.
+const OWNER = Symbol('engine');
+const hold = (obj, owner) => Object.defineProperty(obj, OWNER, { value: owner });

@@ -1,0 +1,64 @@
+// Loads the WebAssembly engine once; every core module awaits this same instance.
+import createEngine from './engine.js';
+
+const options = { locateFile: (file) => new URL(file, import.meta.url).href };
+if (typeof process !== 'undefined' && process.versions && process.versions.node) {
+  // Node has no fetch of file: URLs for the wasm; hand it the bytes.
+  const { readFile } = await import('node:fs/promises');
+  options.wasmBinary = await readFile(new URL('./engine.wasm', import.meta.url));
+}
+
+export const engine = await createEngine(options);
+
+// A list whose items are made on first access and kept; it behaves as an array for indexing,
+// length, iteration and the array methods, without building a million objects up front.
+export function lazyList(length, make) {
+  const items = new Array(length);
+  const index = (prop) => {
+    if (typeof prop !== 'string') return -1;
+    const c = prop.charCodeAt(0);
+    if (c < 48 || c > 57) return -1;
+    const i = Number(prop);
+    return Number.isInteger(i) && i < length && String(i) === prop ? i : -1;
+  };
+  return new Proxy(items, {
+    get(target, prop, receiver) {
+      const i = index(prop);
+      if (i < 0) return Reflect.get(target, prop, receiver);
+      let v = target[i];
+      if (v === undefined) {
+        v = make(i);
+        target[i] = v;
+      }
+      return v;
+    },
+    has(target, prop) {
+      return index(prop) >= 0 || Reflect.has(target, prop);
+    },
+    getOwnPropertyDescriptor(target, prop) {
+      const i = index(prop);
+      if (i < 0) return Reflect.getOwnPropertyDescriptor(target, prop);
+      if (target[i] === undefined) target[i] = make(i);
+      return { value: target[i], writable: true, enumerable: true, configurable: true };
+    },
+    ownKeys(target) {
+      const keys = [];
+      for (let i = 0; i < length; i++) keys.push(String(i));
+      keys.push('length');
+      return keys;
+    },
+  });
+}
+
+// Copies a JavaScript string into a buffer of the engine, unit by unit (lone surrogates kept).
+export function textBuffer(text) {
+  const buf = new engine.TextBuffer();
+  const ptr = buf.reserve(text.length) >>> 1;
+  const heap = engine.HEAPU16; // read after reserve: the memory may have grown
+  for (let i = 0; i < text.length; i++) heap[ptr + i] = text.charCodeAt(i);
+  return buf;
+}
+
+export function asText(value) {
+  return typeof value === 'string' ? value : value == null ? '' : String(value);
+}
