@@ -11,10 +11,10 @@ namespace ach {
 // "ß" → "ss", "ẞ" → "SS", NFKD, combining marks U+0300..U+036F removed, every other code unit
 // outside 0x20..0x7E → one space (a supplementary character, two code units, → two spaces).
 std::u16string toAsciiSafe(std::u16string_view s);
-void appendAsciiSafe(std::u16string& out, std::u16string_view s);
+void appendAsciiSafe(std::u16string &out, std::u16string_view s);
 
 // The fold of one code point (lone surrogates included) appended to out; what the table says.
-void appendFoldedCodePoint(std::u16string& out, char32_t cp);
+void appendFoldedCodePoint(std::u16string &out, char32_t cp);
 
 // ASCII-only case changes: the file tools change case only of text already folded to ASCII, or
 // match type words made of ASCII letters (see resolveTxCode).

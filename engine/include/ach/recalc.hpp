@@ -23,9 +23,9 @@ std::optional<std::u16string> zp(int64_t v, int n);
 bool fitsDigits(int64_t v, int n);
 // Columns start..end (1-based, inclusive) of the line replaced by the value, filled with spaces
 // on the right and cut to the width. A line shorter than end is filled with spaces first.
-void setSlice(std::u16string& line, int start, int end, std::u16string_view value);
+void setSlice(std::u16string &line, int start, int end, std::u16string_view value);
 // The line cut or filled with spaces on the right to 94 characters.
-void fitRecord(std::u16string& line);
+void fitRecord(std::u16string &line);
 // True when the text is one or more "9" characters and nothing else.
 bool isAllNines(std::u16string_view s);
 // True when the text is exactly 94 "9" characters (a padding record).
@@ -33,7 +33,7 @@ bool isPaddingRecord(std::u16string_view s);
 
 // Upper-cases (a-z only) every AN field of the layout whose key is not in skip.
 // Returns whether the line changed.
-bool uppercaseLayoutFields(std::u16string& line, const Layout& layout,
+bool uppercaseLayoutFields(std::u16string &line, const Layout &layout,
                            std::span<const std::string_view> skip = {});
 
 struct RecalcResult {
@@ -56,6 +56,6 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines,
                                   bool stripTrailingPadFirst = false);
 
 // The records joined in the one shape: each followed by CR LF.
-std::u16string joinRecords(const std::vector<std::u16string>& body);
+std::u16string joinRecords(const std::vector<std::u16string> &body);
 
 } // namespace ach

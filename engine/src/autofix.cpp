@@ -1,0 +1,155 @@
+#include "ach/autofix.hpp"
+
+#include "ach/analysis.hpp"
+#include "ach/fold.hpp"
+#include "ach/recalc.hpp"
+
+namespace ach {
+
+namespace {
+
+constexpr std::string_view SKIP_ACCOUNT[] = {"dfiAccountNumber"};
+
+// Folds one span of the record in place of itself, refitted to the span's length, so that a
+// character folding to more or fewer characters never moves the columns after it.
+void foldSpan(std::u16string &out, std::u16string_view span) {
+  size_t before = out.size();
+  appendAsciiSafe(out, span);
+  out.resize(before + span.size(), u' ');
+}
+
+// The record folded field by field through its layout (one span when it has none).
+std::u16string foldRecord(std::u16string_view line, std::u16string_view sec) {
+  std::u16string out;
+  out.reserve(line.size());
+  const Layout *l = layoutForLine(line, sec);
+  size_t done = 0;
+  if (l) {
+    for (const FieldDef &f : l->fields) {
+      if (done >= line.size())
+        break;
+      std::u16string_view span = fieldText(line, f);
+      foldSpan(out, span);
+      done += span.size();
+    }
+  }
+  if (done < line.size())
+    foldSpan(out, line.substr(done));
+  return out;
+}
+
+bool needsFold(std::u16string_view line) {
+  for (char16_t c : line)
+    if (c < 0x20 || c > 0x7E)
+      return true;
+  return false;
+}
+
+void note(std::vector<std::u16string> &fixes, const char *before, int64_t n, const char *after) {
+  if (n == 0)
+    return;
+  std::u16string m = u16(before);
+  appendInt(m, n);
+  appendUtf8(m, after);
+  fixes.push_back(std::move(m));
+}
+
+} // namespace
+
+AutoFixResult autoFixAch(std::u16string_view text) {
+  AutoFixResult res;
+  const bool bom = !text.empty() && text[0] == 0xFEFF;
+  LineIndex idx = indexLines(text);
+  if (idx.size() == 0) {
+    res.text = std::u16string(text);
+    return res;
+  }
+  if (bom)
+    res.fixes.push_back(u16("Removed UTF-8 BOM"));
+  if (idx.ending != LineEnding::CRLF && idx.size() > 1)
+    res.fixes.push_back(u16("Normalized line endings to CRLF"));
+
+  int64_t converted = 0, fitted = 0, upper = 0, misplaced = 0, existingPad = 0, empty = 0;
+  bool fileControlSeen = false;
+  std::u16string sec;
+  std::vector<std::u16string> repaired;
+  repaired.reserve(idx.size());
+  for (size_t i = 0; i < idx.size(); ++i) {
+    std::u16string_view line = idx.line(text, i);
+    // A blank line between records is a stray line break, not a record of spaces.
+    if (isBlank(line)) {
+      ++empty;
+      continue;
+    }
+    if (fileControlSeen && isAllNines(line)) {
+      ++existingPad;
+      if (line.size() != static_cast<size_t>(RECORD_LENGTH))
+        ++fitted;
+      continue;
+    }
+    std::u16string rec;
+    if (needsFold(line)) {
+      rec = foldRecord(line, sec);
+      if (rec != line)
+        ++converted;
+    } else {
+      rec = std::u16string(line);
+    }
+    if (rec.size() != static_cast<size_t>(RECORD_LENGTH)) {
+      fitRecord(rec);
+      ++fitted;
+    }
+    if (rec[0] == u'5')
+      sec = std::u16string(trim(std::u16string_view(rec).substr(50, 3)));
+    if (isPaddingRecord(rec)) {
+      if (!fileControlSeen)
+        ++misplaced;
+      continue;
+    }
+    if (rec[0] == u'9')
+      fileControlSeen = true;
+    const Layout *l = nullptr;
+    switch (rec[0]) {
+    case u'1':
+      l = &layout(LayoutId::FILE_HEADER);
+      break;
+    case u'5':
+      l = &layout(LayoutId::BATCH_HEADER);
+      break;
+    case u'6':
+      l = &layout(sec == u"CTX" ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
+      break;
+    default:
+      break;
+    }
+    if (l && uppercaseLayoutFields(rec, *l, SKIP_ACCOUNT))
+      ++upper;
+    repaired.push_back(std::move(rec));
+  }
+
+  note(res.fixes, "Converted non-ASCII characters to ASCII in ", converted, " record(s)");
+  note(res.fixes, "Padded/trimmed ", fitted, " record(s) to 94 characters");
+  note(res.fixes, "Uppercased alphanumeric text in ", upper, " record(s)");
+  note(res.fixes, "Removed ", misplaced, " misplaced padding line(s)");
+  note(res.fixes, "Removed ", empty, " empty line(s)");
+
+  RecalcResult rc = recalcControlsAndPad(std::move(repaired), false);
+  note(res.fixes, "Recalculated ", rc.batchFixed, " Batch Control record(s)");
+  if (rc.fileControlFixed)
+    res.fixes.push_back(u16("Recalculated File Control totals and block count"));
+  if (rc.padAdded != existingPad) {
+    std::u16string m = u16("Adjusted block-padding lines (");
+    appendInt(m, existingPad);
+    appendUtf8(m, " \u2192 ");
+    appendInt(m, rc.padAdded);
+    appendUtf8(m, ") to reach a multiple of 10");
+    res.fixes.push_back(std::move(m));
+  }
+  res.errors = std::move(rc.errors);
+  res.text = joinRecords(rc.body);
+  // A repair that lands on the input (padding removed and appended anew, say) changes nothing.
+  res.changed = !res.fixes.empty() && res.text != text;
+  return res;
+}
+
+} // namespace ach

@@ -1,0 +1,245 @@
+#include "ach/recalc.hpp"
+
+#include "ach/analysis.hpp"
+#include "ach/codes.hpp"
+#include "ach/values.hpp"
+
+#include <algorithm>
+
+namespace ach {
+
+std::u16string pad(std::u16string_view s, int n) {
+  std::u16string out(s.substr(0, static_cast<size_t>(std::max(n, 0))));
+  out.resize(static_cast<size_t>(std::max(n, 0)), u' ');
+  return out;
+}
+
+bool fitsDigits(int64_t v, int n) {
+  if (v < 0)
+    v = 0;
+  int digits = 1;
+  for (int64_t x = v; x >= 10; x /= 10)
+    ++digits;
+  return digits <= n;
+}
+
+std::optional<std::u16string> zp(int64_t v, int n) {
+  if (v < 0)
+    v = 0;
+  if (!fitsDigits(v, n))
+    return std::nullopt;
+  std::u16string out(static_cast<size_t>(n), u'0');
+  for (size_t i = out.size(); v > 0 && i > 0; v /= 10)
+    out[--i] = static_cast<char16_t>(u'0' + v % 10);
+  return out;
+}
+
+void setSlice(std::u16string &line, int start, int end, std::u16string_view value) {
+  if (start < 1 || end < start)
+    return;
+  auto from = static_cast<size_t>(start - 1);
+  auto width = static_cast<size_t>(end - start + 1);
+  if (line.size() < from + width)
+    line.resize(from + width, u' ');
+  std::u16string_view v = value.substr(0, width);
+  std::copy(v.begin(), v.end(), line.begin() + static_cast<std::ptrdiff_t>(from));
+  std::fill(line.begin() + static_cast<std::ptrdiff_t>(from + v.size()),
+            line.begin() + static_cast<std::ptrdiff_t>(from + width), u' ');
+}
+
+void fitRecord(std::u16string &line) {
+  line.resize(RECORD_LENGTH, u' ');
+}
+
+bool isAllNines(std::u16string_view s) {
+  if (s.empty())
+    return false;
+  for (char16_t c : s)
+    if (c != u'9')
+      return false;
+  return true;
+}
+
+bool isPaddingRecord(std::u16string_view s) {
+  return s.size() == static_cast<size_t>(RECORD_LENGTH) && isAllNines(s);
+}
+
+bool uppercaseLayoutFields(std::u16string &line, const Layout &layout,
+                           std::span<const std::string_view> skip) {
+  bool changed = false;
+  for (const FieldDef &f : layout.fields) {
+    if (f.type != FieldType::AN)
+      continue;
+    if (std::find(skip.begin(), skip.end(), f.key) != skip.end())
+      continue;
+    auto from = static_cast<size_t>(f.start - 1);
+    auto to = std::min(static_cast<size_t>(f.end), line.size());
+    for (size_t i = from; i < to; ++i) {
+      char16_t c = line[i];
+      if (c >= u'a' && c <= u'z') {
+        line[i] = static_cast<char16_t>(c - 32);
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+namespace {
+
+// Columns as 0-based offsets into a fitted record.
+std::u16string_view cols(const std::u16string &r, int start, int end) {
+  return std::u16string_view(r).substr(static_cast<size_t>(start - 1),
+                                       static_cast<size_t>(end - start + 1));
+}
+
+struct Tally {
+  std::u16string serviceClass, companyId, odfi, batchNumber;
+  int64_t count = 0, hash = 0, debit = 0, credit = 0;
+};
+
+// One numeric field to write; the whole record is left alone when any of them does not fit.
+struct Numeric {
+  int start, end;
+  int64_t value;
+  const char *what;
+};
+
+std::u16string overflowMessage(const char *record, size_t position, const Numeric &n) {
+  std::u16string m = u16(record);
+  appendUtf8(m, " on line ");
+  appendInt(m, static_cast<int64_t>(position));
+  appendUtf8(m, " was left unchanged: its ");
+  appendUtf8(m, n.what);
+  appendUtf8(m, " of ");
+  appendInt(m, n.value);
+  appendUtf8(m, " does not fit in ");
+  appendInt(m, n.end - n.start + 1);
+  appendUtf8(m, " digits.");
+  return m;
+}
+
+// Writes the numbers into a copy of the record; false (and a message) when one is too wide.
+bool writeNumbers(std::u16string &rec, std::span<const Numeric> nums, const char *record,
+                  size_t position, std::vector<std::u16string> &errors) {
+  for (const Numeric &n : nums) {
+    if (!fitsDigits(n.value, n.end - n.start + 1)) {
+      errors.push_back(overflowMessage(record, position, n));
+      return false;
+    }
+  }
+  for (const Numeric &n : nums)
+    setSlice(rec, n.start, n.end, *zp(n.value, n.end - n.start + 1));
+  return true;
+}
+
+} // namespace
+
+RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripTrailingPadFirst) {
+  RecalcResult r;
+  r.body.reserve(lines.size() + BLOCKING_FACTOR);
+  bool fileControlSeen = false;
+  for (std::u16string &l : lines) {
+    fitRecord(l);
+    bool padding = isAllNines(l);
+    if (!padding && l[0] == u'9')
+      fileControlSeen = true;
+    if (stripTrailingPadFirst && fileControlSeen && padding)
+      continue;
+    r.body.push_back(std::move(l));
+  }
+
+  std::optional<Tally> open;
+  int64_t headers = 0, fileCount = 0, fileHash = 0, fileDebit = 0, fileCredit = 0;
+  for (size_t i = 0; i < r.body.size(); ++i) {
+    std::u16string &rec = r.body[i];
+    const size_t position = i + 1;
+    switch (rec[0]) {
+    case u'5':
+      open = Tally{std::u16string(cols(rec, 2, 4)), std::u16string(cols(rec, 41, 50)),
+                   std::u16string(cols(rec, 80, 87)), std::u16string(cols(rec, 88, 94))};
+      ++headers;
+      break;
+    case u'6':
+      if (!open)
+        break;
+      ++open->count;
+      if (auto prefix = cols(rec, 4, 11); isDigits(prefix))
+        open->hash += *toInt(prefix);
+      if (const TransactionCodeInfo *tx = lookupTransactionCode(cols(rec, 2, 3))) {
+        if (auto amount = cols(rec, 30, 39); isDigits(amount))
+          (tx->direction == Direction::Debit ? open->debit : open->credit) += *toInt(amount);
+      }
+      break;
+    case u'7':
+      if (open)
+        ++open->count;
+      break;
+    case u'8': {
+      if (!open)
+        break;
+      std::u16string next = rec;
+      setSlice(next, 2, 4, open->serviceClass);
+      setSlice(next, 45, 54, open->companyId);
+      setSlice(next, 80, 87, open->odfi);
+      setSlice(next, 88, 94, open->batchNumber);
+      const Numeric nums[] = {{5, 10, open->count, "entry/addenda count"},
+                              {11, 20, open->hash % HASH_MOD, "entry hash"},
+                              {21, 32, open->debit, "total debit"},
+                              {33, 44, open->credit, "total credit"}};
+      if (writeNumbers(next, nums, "Batch Control", position, r.errors) && next != rec) {
+        rec = std::move(next);
+        ++r.batchFixed;
+      }
+      fileCount += open->count;
+      fileHash += open->hash % HASH_MOD;
+      fileDebit += open->debit;
+      fileCredit += open->credit;
+      open.reset();
+      break;
+    }
+    case u'9': {
+      if (isPaddingRecord(rec))
+        break;
+      std::u16string next = rec;
+      const Numeric nums[] = {
+          {2, 7, headers, "batch count"},
+          {8, 13, static_cast<int64_t>((position + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR),
+           "block count"},
+          {14, 21, fileCount, "entry/addenda count"},
+          {22, 31, fileHash % HASH_MOD, "entry hash"},
+          {32, 43, fileDebit, "total debit"},
+          {44, 55, fileCredit, "total credit"}};
+      setSlice(next, 56, 94, u"");
+      if (writeNumbers(next, nums, "File Control", position, r.errors) && next != rec) {
+        rec = std::move(next);
+        r.fileControlFixed = true;
+      }
+      break;
+    }
+    default:
+      break;
+    }
+  }
+
+  while (r.body.size() % BLOCKING_FACTOR != 0) {
+    r.body.emplace_back(static_cast<size_t>(RECORD_LENGTH), u'9');
+    ++r.padAdded;
+  }
+  return r;
+}
+
+std::u16string joinRecords(const std::vector<std::u16string> &body) {
+  std::u16string out;
+  size_t total = 0;
+  for (const auto &l : body)
+    total += l.size() + 2;
+  out.reserve(total);
+  for (const auto &l : body) {
+    out += l;
+    out += u"\r\n";
+  }
+  return out;
+}
+
+} // namespace ach
