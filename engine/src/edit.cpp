@@ -1,0 +1,304 @@
+// The four edits: each changes records of the text as split, then recomputes every control
+// record and the padding over all of them.
+#include "ach/edit.hpp"
+
+#include "ach/analysis.hpp"
+#include "ach/fold.hpp"
+#include "ach/recalc.hpp"
+
+#include <cmath>
+
+namespace ach {
+
+namespace {
+
+using View = std::u16string_view;
+
+constexpr int64_t MAX_AMOUNT_CENTS = 9'999'999'999; // 10 digits
+constexpr int64_t MAX_TRACE_SEQUENCE = 9'999'999;   // 7 digits
+
+std::u16string msg(std::string_view utf8) {
+  return u16(utf8);
+}
+
+std::u16string quoted(std::string_view before, View value, std::string_view after) {
+  std::u16string m = u16(before);
+  m += u'"';
+  m += value;
+  m += u'"';
+  appendUtf8(m, after);
+  return m;
+}
+
+std::vector<std::u16string> splitOwned(View text) {
+  LineIndex idx = indexLines(text);
+  std::vector<std::u16string> lines;
+  lines.reserve(idx.size());
+  for (size_t i = 0; i < idx.size(); ++i)
+    lines.emplace_back(idx.line(text, i));
+  return lines;
+}
+
+EditResult refuse(View text, std::u16string message) {
+  return {std::u16string(text), std::move(message)};
+}
+
+// Recomputes the controls and the padding; a control total too wide for its field refuses the
+// edit rather than leave a stale control record behind.
+EditResult finish(View input, std::vector<std::u16string> lines) {
+  RecalcResult r = recalcControlsAndPad(std::move(lines), true);
+  if (!r.errors.empty())
+    return refuse(input, std::move(r.errors.front()));
+  return {joinRecords(r.body), std::nullopt};
+}
+
+// Whether the batch that holds record i (the last Batch Header before it) is a CTX batch.
+bool inCtxBatch(const std::vector<std::u16string> &lines, size_t i) {
+  for (size_t k = i; k-- > 0;) {
+    const std::u16string &l = lines[k];
+    if (!l.empty() && l[0] == u'5')
+      return l.size() >= 53 && trim(View(l).substr(50, 3)) == u"CTX";
+  }
+  return false;
+}
+
+std::u16string digitsOf(View s) {
+  std::u16string d;
+  for (char16_t c : s)
+    if (isDigit(c))
+      d += c;
+  return d;
+}
+
+std::u16string foldedTrimmed(View s) {
+  return std::u16string(trim(toAsciiSafe(trim(s))));
+}
+
+// The entry checks shared by update and add, each only when its value is there.
+struct CheckedEntry {
+  std::u16string routing;
+  std::u16string account;
+  int64_t cents = 0;
+};
+
+std::optional<std::u16string> checkCode(const std::optional<std::u16string> &code) {
+  if (code && !lookupTransactionCode(*code))
+    return quoted("Invalid transaction code ", *code, ".");
+  return std::nullopt;
+}
+
+std::optional<std::u16string> checkRouting(const std::optional<std::u16string> &routing,
+                                           CheckedEntry &out) {
+  if (!routing)
+    return std::nullopt;
+  out.routing = digitsOf(*routing);
+  if (!isValidRouting(out.routing))
+    return quoted("Routing number ", *routing, " fails the ABA check digit.");
+  return std::nullopt;
+}
+
+std::optional<std::u16string> checkAccount(const std::optional<std::u16string> &account,
+                                           CheckedEntry &out) {
+  if (!account)
+    return std::nullopt;
+  out.account = foldedTrimmed(*account);
+  if (out.account.empty())
+    return msg("Account number cannot be blank.");
+  return std::nullopt;
+}
+
+// An amount must be a finite number of cents, not below zero, that fits the 10-digit field
+// once rounded to whole cents (halves up).
+std::optional<std::u16string> checkAmount(const std::optional<double> &amount, CheckedEntry &out) {
+  if (!amount)
+    return std::nullopt;
+  double v = *amount;
+  if (!std::isfinite(v) || v < 0)
+    return msg("Amount must be zero or positive.");
+  double rounded = std::floor(v + 0.5);
+  if (rounded > static_cast<double>(MAX_AMOUNT_CENTS))
+    return msg("Amount is too large for the 10-digit amount field (at most $99,999,999.99).");
+  out.cents = static_cast<int64_t>(rounded);
+  return std::nullopt;
+}
+
+std::u16string foldedUpper(View s) {
+  return asciiUpper(toAsciiSafe(s));
+}
+
+void writeNumber(std::u16string &line, int start, int end, int64_t v) {
+  // Callers have checked the width, so the value always fits.
+  setSlice(line, start, end, zp(v, end - start + 1).value_or(u""));
+}
+
+// The trace sequence of an entry (columns 88-94): digits only once trimmed, blank counting as
+// 0; anything else has no value.
+std::optional<int64_t> traceSequence(View line) {
+  View seq = line.size() > 87 ? line.substr(87, 7) : View{};
+  seq = trim(seq);
+  if (seq.empty())
+    return 0;
+  return toInt(seq);
+}
+
+} // namespace
+
+EditResult updateAchEntry(View text, int64_t lineNumber, const EntryPatch &patch) {
+  std::vector<std::u16string> lines = splitOwned(text);
+  if (lineNumber < 1 || static_cast<uint64_t>(lineNumber) > lines.size() ||
+      lines[lineNumber - 1].empty() || lines[lineNumber - 1][0] != u'6')
+    return refuse(text, msg("Target line is not an Entry Detail record."));
+  const size_t i = static_cast<size_t>(lineNumber - 1);
+  std::u16string rec = lines[i];
+  fitRecord(rec);
+
+  CheckedEntry c;
+  if (auto m = checkCode(patch.transactionCode))
+    return refuse(text, *m);
+  if (patch.transactionCode)
+    setSlice(rec, 2, 3, *patch.transactionCode);
+  if (auto m = checkRouting(patch.routing, c))
+    return refuse(text, *m);
+  if (patch.routing)
+    setSlice(rec, 4, 12, c.routing);
+  if (auto m = checkAccount(patch.account, c))
+    return refuse(text, *m);
+  if (patch.account)
+    setSlice(rec, 13, 29, c.account);
+  if (auto m = checkAmount(patch.amountCents, c))
+    return refuse(text, *m);
+  if (patch.amountCents)
+    writeNumber(rec, 30, 39, c.cents);
+  if (patch.identificationNumber)
+    setSlice(rec, 40, 54, foldedUpper(*patch.identificationNumber));
+  if (patch.receiverName) {
+    if (inCtxBatch(lines, i))
+      setSlice(rec, 59, 74, foldedUpper(*patch.receiverName));
+    else
+      setSlice(rec, 55, 76, foldedUpper(*patch.receiverName));
+  }
+  lines[i] = std::move(rec);
+  return finish(text, std::move(lines));
+}
+
+EditResult addAchEntry(View text, const EntryPatch &entry, int64_t batchIndex) {
+  std::vector<std::u16string> lines = splitOwned(text);
+  CheckedEntry c;
+  const std::u16string code = entry.transactionCode.value_or(u"");
+  if (auto m = checkCode(code))
+    return refuse(text, *m);
+  if (auto m = checkRouting(entry.routing.value_or(u""), c))
+    return refuse(text, *m);
+  if (auto m = checkAccount(entry.account.value_or(u""), c))
+    return refuse(text, *m);
+  if (!entry.amountCents)
+    return refuse(text, msg("Amount must be zero or positive."));
+  if (auto m = checkAmount(entry.amountCents, c))
+    return refuse(text, *m);
+  std::u16string name = asciiUpper(foldedTrimmed(entry.receiverName.value_or(u"")));
+  if (name.empty())
+    return refuse(text, msg("Receiver name cannot be blank."));
+
+  std::u16string odfi;
+  int64_t highest = 0;
+  int64_t batchNo = 0;
+  std::optional<size_t> insertAt;
+  bool ctx = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    View l = lines[i];
+    if (l.empty())
+      continue;
+    if (l[0] == u'5') {
+      ++batchNo;
+      if (batchNo == batchIndex) {
+        odfi = trim(l.size() > 79 ? l.substr(79, 8) : View{});
+        if (odfi.empty())
+          odfi = u"02100002";
+        ctx = l.size() >= 53 && trim(l.substr(50, 3)) == u"CTX";
+      }
+    } else if (l[0] == u'6') {
+      if (auto seq = traceSequence(l); seq && *seq > highest)
+        highest = *seq;
+    } else if (l[0] == u'8' && batchNo == batchIndex && batchIndex >= 1 && !insertAt) {
+      insertAt = i;
+    }
+  }
+  if (!insertAt)
+    return refuse(text, msg("Could not find a valid batch (5/8 records) to add the entry to."));
+  if (highest >= MAX_TRACE_SEQUENCE)
+    return refuse(text, msg("No trace sequence number is left: the file already uses 9999999."));
+
+  std::u16string rec(RECORD_LENGTH, u' ');
+  rec[0] = u'6';
+  setSlice(rec, 2, 3, code);
+  setSlice(rec, 4, 12, c.routing);
+  setSlice(rec, 13, 29, c.account);
+  writeNumber(rec, 30, 39, c.cents);
+  setSlice(rec, 40, 54, foldedUpper(entry.identificationNumber.value_or(u"")));
+  if (ctx) {
+    // No addenda: a count of 0000 agrees with the entry, and the reserved field stays blank.
+    setSlice(rec, 55, 58, u"0000");
+    setSlice(rec, 59, 74, name);
+  } else {
+    setSlice(rec, 55, 76, name);
+  }
+  rec[78] = u'0';
+  setSlice(rec, 80, 87, odfi);
+  writeNumber(rec, 88, 94, highest + 1);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), std::move(rec));
+  return finish(text, std::move(lines));
+}
+
+EditResult updateAchRawLine(View text, int64_t lineNumber, std::span<const FieldPatch> patches) {
+  std::vector<std::u16string> lines = splitOwned(text);
+  if (lineNumber < 1 || static_cast<uint64_t>(lineNumber) > lines.size()) {
+    std::u16string m = u"Line ";
+    appendInt(m, lineNumber);
+    m += u" does not exist.";
+    return refuse(text, std::move(m));
+  }
+  std::u16string &rec = lines[static_cast<size_t>(lineNumber - 1)];
+  fitRecord(rec);
+  for (const FieldPatch &p : patches) {
+    // Columns must be whole numbers inside the record; anything else is skipped, as is a patch
+    // of no width.
+    if (!(p.start >= 1 && p.end <= RECORD_LENGTH && p.end >= p.start))
+      continue;
+    if (p.start != std::floor(p.start) || p.end != std::floor(p.end))
+      continue;
+    const int start = static_cast<int>(p.start), end = static_cast<int>(p.end);
+    const size_t width = static_cast<size_t>(end - start + 1);
+    std::u16string v = toAsciiSafe(p.value);
+    // The fill is one printable character, so the field keeps its width whatever was passed.
+    std::u16string fill = toAsciiSafe(p.padChar);
+    const char16_t f = fill.empty() ? u' ' : fill[0];
+    if (p.alignRight) {
+      if (v.size() > width)
+        v.erase(0, v.size() - width);
+      v.insert(0, width - v.size(), f);
+    } else {
+      if (v.size() > width)
+        v.resize(width);
+      v.append(width - v.size(), f);
+    }
+    rec.replace(static_cast<size_t>(start - 1), width, v);
+  }
+  return finish(text, std::move(lines));
+}
+
+EditResult deleteAchEntry(View text, int64_t lineNumber) {
+  std::vector<std::u16string> lines = splitOwned(text);
+  if (lineNumber < 1 || static_cast<uint64_t>(lineNumber) > lines.size() ||
+      lines[lineNumber - 1].empty() || lines[lineNumber - 1][0] != u'6')
+    return {std::u16string(text), std::nullopt};
+  auto first = lines.begin() + (lineNumber - 1);
+  auto last = first + 1;
+  while (last != lines.end() && !last->empty() && (*last)[0] == u'7')
+    ++last;
+  lines.erase(first, last);
+  // Removing an entry only lowers totals: a control too wide already stays as it was.
+  RecalcResult r = recalcControlsAndPad(std::move(lines), true);
+  return {joinRecords(r.body), std::nullopt};
+}
+
+} // namespace ach

@@ -1,0 +1,199 @@
+// Merging files into one and turning a file into its reversal; both end with the repair, which
+// recomputes every control record and the padding.
+#include "ach/analysis.hpp"
+#include "ach/autofix.hpp"
+#include "ach/edit.hpp"
+#include "ach/recalc.hpp"
+
+namespace ach {
+
+namespace {
+
+using View = std::u16string_view;
+
+constexpr ReversalPair REVERSAL_TX_MAP[] = {
+    {u"22", u"27"}, {u"27", u"22"}, {u"23", u"28"}, {u"28", u"23"}, {u"32", u"37"},
+    {u"37", u"32"}, {u"33", u"38"}, {u"38", u"33"}, {u"42", u"47"}, {u"47", u"42"},
+    {u"43", u"48"}, {u"48", u"43"}, {u"52", u"55"}, {u"55", u"52"},
+};
+
+constexpr int64_t MAX_BATCH_NUMBER = 9'999'999; // 7 digits
+
+// Appends the line fitted to 94 characters (cut, or filled with spaces), then CR LF.
+void appendFitted(std::u16string &out, View line) {
+  if (line.size() >= static_cast<size_t>(RECORD_LENGTH)) {
+    out.append(line.substr(0, RECORD_LENGTH));
+  } else {
+    out.append(line);
+    out.append(RECORD_LENGTH - line.size(), u' ');
+  }
+  out += u"\r\n";
+}
+
+std::u16string fitted(View line) {
+  std::u16string s(line);
+  fitRecord(s);
+  return s;
+}
+
+// Writes a 7-digit batch number into columns 88-94 of the fitted record just appended.
+void setBatchNumber(std::u16string &out, int64_t n) {
+  size_t recStart = out.size() - 2 - RECORD_LENGTH;
+  std::u16string digits = *zp(n, 7);
+  out.replace(recStart + 87, 7, digits);
+}
+
+std::u16string fileMessage(int64_t n) {
+  std::u16string m = u"File #";
+  appendInt(m, n);
+  m += u" is missing a File Header or File Control record.";
+  return m;
+}
+
+} // namespace
+
+std::span<const ReversalPair> reversalTxMap() {
+  return REVERSAL_TX_MAP;
+}
+
+std::optional<View> reversingCode(View code) {
+  for (const ReversalPair &p : REVERSAL_TX_MAP)
+    if (p.code == code)
+      return p.reversing;
+  return std::nullopt;
+}
+
+MergeResult mergeAchFiles(std::span<const std::u16string> texts) {
+  MergeResult res;
+  if (texts.size() < 2) {
+    res.errors.push_back(u"Select at least 2 ACH files to merge.");
+    return res;
+  }
+  size_t total = 0;
+  for (const auto &t : texts)
+    total += t.size() + t.size() / 40;
+  std::u16string body;
+  body.reserve(total);
+  std::optional<std::u16string> fileHeader, fileControl;
+  int64_t counter = 0;
+  bool tooManyBatches = false;
+
+  for (size_t n = 0; n < texts.size(); ++n) {
+    View text = texts[n];
+    LineIndex idx = indexLines(text);
+    // The file's own File Header and File Control, on the records fitted to 94 characters.
+    std::optional<size_t> header, control;
+    for (size_t i = 0; i < idx.size() && !(header && control); ++i) {
+      View l = idx.line(text, i);
+      if (l.empty())
+        continue;
+      if (l[0] == u'1' && !header)
+        header = i;
+      if (l[0] == u'9' && !control && !isPaddingRecord(fitted(l)))
+        control = i;
+    }
+    if (!header || !control) {
+      res.errors.push_back(fileMessage(static_cast<int64_t>(n) + 1));
+      continue;
+    }
+    if (!fileHeader) {
+      fileHeader = fitted(idx.line(text, *header));
+      fileControl = fitted(idx.line(text, *control));
+    }
+    bool inBatch = false;
+    for (size_t i = 0; i < idx.size(); ++i) {
+      View l = idx.line(text, i);
+      char16_t type = l.empty() ? u' ' : l[0];
+      if (type == u'5') {
+        ++counter;
+        appendFitted(body, l);
+        if (counter <= MAX_BATCH_NUMBER)
+          setBatchNumber(body, counter);
+        else
+          tooManyBatches = true;
+        inBatch = true;
+      } else if ((type == u'6' || type == u'7') && inBatch) {
+        appendFitted(body, l);
+      } else if (type == u'8' && inBatch) {
+        appendFitted(body, l);
+        if (counter <= MAX_BATCH_NUMBER)
+          setBatchNumber(body, counter);
+        inBatch = false;
+      }
+    }
+  }
+  if (!res.errors.empty())
+    return res;
+  if (counter == 0) {
+    res.errors.push_back(u"No batches found in the selected files.");
+    return res;
+  }
+  if (tooManyBatches) {
+    res.errors.push_back(u"Too many batches to number: at most 9999999 fit the batch number.");
+    return res;
+  }
+
+  // The first text with both records gives the File Header and the File Control to recompute.
+  std::u16string merged;
+  merged.reserve(body.size() + 3 * (RECORD_LENGTH + 2));
+  appendFitted(merged, *fileHeader);
+  merged += body;
+  body = std::u16string();
+  appendFitted(merged, *fileControl);
+
+  AutoFixResult fixed = autoFixAch(merged);
+  if (!fixed.errors.empty()) {
+    res.errors = std::move(fixed.errors);
+    return res;
+  }
+  res.text = std::move(fixed.text);
+  res.batchCount = counter;
+  return res;
+}
+
+ReversalResult reverseAchFile(View text) {
+  ReversalResult res;
+  LineIndex idx = indexLines(text);
+  std::u16string out;
+  out.reserve(idx.size() * (RECORD_LENGTH + 2));
+  auto swapClass = [](std::u16string &out, size_t recStart) {
+    View sc = View(out).substr(recStart + 1, 3);
+    if (sc == u"220")
+      out.replace(recStart + 1, 3, u"225");
+    else if (sc == u"225")
+      out.replace(recStart + 1, 3, u"220");
+  };
+  for (size_t i = 0; i < idx.size(); ++i) {
+    View l = idx.line(text, i);
+    const size_t recStart = out.size();
+    appendFitted(out, l);
+    View rec = View(out).substr(recStart, RECORD_LENGTH);
+    if (isPaddingRecord(rec)) {
+      out.resize(recStart);
+      continue;
+    }
+    switch (rec[0]) {
+    case u'5':
+      swapClass(out, recStart);
+      out.replace(recStart + 53, 10, u"REVERSAL  ");
+      break;
+    case u'6':
+      if (auto r = reversingCode(rec.substr(1, 2))) {
+        std::u16string code(*r);
+        out.replace(recStart + 1, 2, code);
+        ++res.flippedCount;
+      }
+      break;
+    case u'8':
+      swapClass(out, recStart);
+      break;
+    default:
+      break;
+    }
+  }
+  AutoFixResult fixed = autoFixAch(out);
+  res.text = std::move(fixed.text);
+  return res;
+}
+
+} // namespace ach
