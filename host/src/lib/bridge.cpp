@@ -1,0 +1,129 @@
+#include "bridge.hpp"
+
+#include "app_context.hpp"
+
+#include <memory>
+
+namespace achq {
+
+std::string bridge_script() {
+  // Captures the channel once, so later changes to window.webkit by page code cannot redirect
+  // the bridge, and turns the host's reply into a value or a rejection with the bare message.
+  return R"JS((() => {
+  'use strict';
+  const channel = window.webkit && window.webkit.messageHandlers &&
+    window.webkit.messageHandlers.)JS" +
+         std::string(kBridgeChannel) + R"JS(;
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  const call = async (message) => {
+    const reply = JSON.parse(await post(JSON.stringify(message)));
+    if (reply.ok) return reply.value;
+    throw reply.error;
+  };
+  const bridge = Object.freeze({
+    invoke: (cmd, args = {}) => call({ kind: 'invoke', cmd, args }),
+    dialog: Object.freeze({
+      open: (options = {}) => call({ kind: 'dialog.open', options }),
+      save: (options = {}) => call({ kind: 'dialog.save', options }),
+    }),
+  });
+  Object.defineProperty(window, 'hostBridge', {
+    value: bridge, writable: false, enumerable: false, configurable: false,
+  });
+})();
+)JS";
+}
+
+std::string case_insensitive_glob(std::string_view extension) {
+  std::string glob = "*.";
+  for (char c : extension) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool lower = c >= 'a' && c <= 'z';
+    if (upper || lower) {
+      glob += '[';
+      glob += upper ? static_cast<char>(c - 'A' + 'a') : c;
+      glob += upper ? c : static_cast<char>(c - 'a' + 'A');
+      glob += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+      // A glob character in an extension stands for itself.
+      glob += '[';
+      glob += c;
+      glob += ']';
+    } else {
+      glob += c;
+    }
+  }
+  return glob;
+}
+
+DialogOptions parse_dialog_options(const json::Value &options) {
+  DialogOptions parsed;
+  if (const auto *multiple = options.find("multiple"); multiple && multiple->is_bool())
+    parsed.multiple = multiple->as_bool();
+  if (const auto *path = options.find("defaultPath"); path && path->is_string())
+    parsed.default_path = path->as_string();
+  if (const auto *filters = options.find("filters"); filters && filters->is_array()) {
+    for (const auto &item : filters->as_array()) {
+      FileFilter filter;
+      if (const auto *name = item.find("name"); name && name->is_string())
+        filter.name = name->as_string();
+      if (const auto *extensions = item.find("extensions"); extensions && extensions->is_array())
+        for (const auto &extension : extensions->as_array())
+          if (extension.is_string() && !extension.as_string().empty())
+            filter.extensions.push_back(extension.as_string());
+      if (!filter.extensions.empty())
+        parsed.filters.push_back(std::move(filter));
+    }
+  }
+  return parsed;
+}
+
+std::string encode_bridge_reply(const HostReply &reply) {
+  std::string out = reply.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+  out += json::write(reply.value);
+  out += '}';
+  return out;
+}
+
+void handle_bridge_message(const AppContext &context, std::string_view window,
+                           std::string_view message, const CommandHandler &commands,
+                           const DialogHandler &dialogs, Responder respond) {
+  auto refuse = [&](std::string text) { respond(HostReply{false, json::Value(std::move(text))}); };
+  auto parsed = json::parse(message);
+  if (auto *error = std::get_if<json::ParseError>(&parsed))
+    return refuse("invalid bridge message: " + error->message);
+  const json::Value &body = std::get<json::Value>(parsed);
+  const json::Value *kind = body.find("kind");
+  if (!kind || !kind->is_string())
+    return refuse("invalid bridge message: no kind");
+  const std::string &call = kind->as_string();
+
+  if (call == "invoke") {
+    const json::Value *cmd = body.find("cmd");
+    if (!cmd || !cmd->is_string())
+      return refuse("invalid bridge message: the command name must be a string");
+    HostRequest request;
+    request.command = cmd->as_string();
+    const json::Value *args = body.find("args");
+    request.args = args && args->is_object() ? *args : json::Value(json::Object{});
+    // The responder may only run once, even if a handler misbehaves.
+    auto answered = std::make_shared<bool>(false);
+    request.respond = [respond, answered](HostReply reply) {
+      if (*answered)
+        return;
+      *answered = true;
+      respond(std::move(reply));
+    };
+    if (!commands(request) && !*answered)
+      request.respond(HostReply{false, json::Value(unknown_command_message(request.command))});
+    return;
+  }
+
+  if (!bridge_call_allowed(context, window, call))
+    return refuse(call + " not allowed on window " + std::string(window));
+  const json::Value *options = body.find("options");
+  dialogs(call, parse_dialog_options(options ? *options : json::Value()), std::move(respond));
+}
+
+} // namespace achq

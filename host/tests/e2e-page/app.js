@@ -1,0 +1,42 @@
+// Reports what the host's policy and serving allowed, for the end-to-end test to read.
+import { moduleLoaded } from './modules/probe.js';
+
+async function streamWasm() {
+  const { instance } = await WebAssembly.instantiateStreaming(fetch('probe.wasm'));
+  return instance.exports.add(2, 3);
+}
+
+async function loadEngine() {
+  const found = await fetch('core/engine.js');
+  const text = await found.text();
+  // A request for a missing file gets the start page; then there is no engine in this build.
+  if (text.startsWith('<!doctype html>')) return 'absent';
+  const factory = (await import('./core/engine.js')).default;
+  const engine = await factory();
+  return typeof engine === 'object' && engine !== null ? 'loaded' : 'not an object';
+}
+
+function evalRuns() {
+  try {
+    return (0, eval)('1 + 1') === 2;
+  } catch {
+    return false;
+  }
+}
+
+const settle = (promise) => promise.then((value) => value, (error) => `failed: ${error}`);
+
+window.probeReport = (async () => ({
+  module: moduleLoaded,
+  inlineScriptRan: window.inlineScriptRan === true,
+  evalRan: evalRuns(),
+  wasm: await settle(streamWasm()),
+  engine: await settle(loadEngine()),
+  bridge: typeof window.hostBridge,
+  size: [window.innerWidth, window.innerHeight],
+  secure: window.isSecureContext,
+  origin: window.location.origin,
+}))();
+window.probeReport.then((report) => {
+  document.getElementById('status').textContent = JSON.stringify(report);
+});

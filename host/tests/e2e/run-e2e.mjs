@@ -1,0 +1,181 @@
+// Drives the host's window through WebKitWebDriver (W3C endpoints over plain HTTP).
+//   node run-e2e.mjs <probe program> <real program> <artifact folder>
+// Run under an X server (xvfb-run). The probe program is the host with the probe page embedded;
+// the real program embeds the application's page.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+
+const [probeProgram, realProgram, artifacts] = process.argv.slice(2);
+mkdirSync(artifacts, { recursive: true });
+const home = mkdtempSync(join(tmpdir(), 'achq-e2e-'));
+
+const freePort = () =>
+  new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function startDriver() {
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    ACHQUORVELLE_AUTOMATION: '1',
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+  };
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'inherit', 'inherit'] });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      const status = await fetch(`${base}/status`);
+      if (status.ok) return { driver, base };
+    } catch {}
+    await sleep(100);
+  }
+  driver.kill();
+  throw new Error('WebKitWebDriver did not start');
+}
+
+async function call(base, method, path, body) {
+  const response = await fetch(`${base}${path}`, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const payload = await response.json();
+  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(payload.value)}`);
+  return payload.value;
+}
+
+async function openSession(base, binary) {
+  const value = await call(base, 'POST', '/session', {
+    capabilities: {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: [] } },
+    },
+  });
+  const id = value.sessionId;
+  const run = (script, args = []) =>
+    call(base, 'POST', `/session/${id}/execute/async`, { script, args });
+  // The start page loads on its own; wait until it has.
+  for (let i = 0; i < 100; i++) {
+    const state = await call(base, 'POST', `/session/${id}/execute/sync`, {
+      script: 'return document.readyState + " " + location.href',
+      args: [],
+    });
+    if (state.startsWith('complete app://')) break;
+    await sleep(100);
+  }
+  return { id, run, close: () => call(base, 'DELETE', `/session/${id}`) };
+}
+
+async function screenshot(base, session, name) {
+  const png = await call(base, 'GET', `/session/${session.id}/screenshot`);
+  writeFileSync(join(artifacts, name), Buffer.from(png, 'base64'));
+}
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push(`ok - ${name}`);
+  } catch (error) {
+    results.push(`not ok - ${name}\n  ${String(error.message || error).replace(/\n/g, '\n  ')}`);
+  }
+}
+
+const { driver, base } = await startDriver();
+try {
+  // --- the probe page: policy, serving and bridge --------------------------------------
+  const probe = await openSession(base, probeProgram);
+  const report = await probe.run('const done = arguments[0]; window.probeReport.then(done);');
+  console.log('probe report:', JSON.stringify(report));
+
+  await check('the page loads from the secure application origin', () => {
+    assert.equal(report.origin, 'app://localhost');
+    assert.equal(report.secure, true);
+  });
+  await check('a page module loads; inline script and eval are blocked', () => {
+    assert.equal(report.module, 'probe module');
+    assert.equal(report.inlineScriptRan, false);
+    assert.equal(report.evalRan, false);
+  });
+  await check('WebAssembly compiles from a streamed response', () => assert.equal(report.wasm, 5));
+  await check('the WebAssembly engine loads when the build has one', () =>
+    assert.ok(report.engine === 'loaded' || report.engine === 'absent', report.engine));
+  await check('the content area is 1220 by 820', () => assert.deepEqual(report.size, [1220, 820]));
+
+  const folder = join(home, 'files', 'new folder');
+  const path = join(folder, 'round-trip.ach');
+  const contents = 'line one\r\nzwei — ü\r\n';
+  const roundTrip = await probe.run(
+    `const [path, contents, done] = arguments;
+     hostBridge.invoke('save_text_file', { path, contents })
+       .then((saved) => hostBridge.invoke('read_text_file', { path })
+         .then((read) => done({ saved, read })))
+       .catch((error) => done({ error }));`,
+    [path, contents],
+  );
+  await check('save_text_file then read_text_file round trip through hostBridge', () => {
+    assert.deepEqual(roundTrip, { saved: null, read: contents });
+    assert.equal(readFileSync(path, 'utf8'), contents);
+  });
+
+  const refusals = await probe.run(
+    `const done = arguments[0];
+     const outcome = (p) => p.then((v) => ({ resolved: v }), (e) => ({ type: typeof e, message: e }));
+     Promise.all([
+       outcome(hostBridge.invoke('read_text_file', { path: 'notes.pdf' })),
+       outcome(hostBridge.invoke('save_text_file', { path: 'x.ach' })),
+       outcome(hostBridge.invoke('delete_file', { path: 'x.ach' })),
+       outcome(window.webkit.messageHandlers.achquorvelle.postMessage(
+         JSON.stringify({ kind: 'dialog.ask', options: {} })).then(JSON.parse)),
+     ]).then(done);`,
+  );
+  await check('failures reject with the host message string, unchanged', () => {
+    assert.deepEqual(refusals[0], { type: 'string', message: "Unsupported file extension '.pdf'." });
+    assert.equal(refusals[1].type, 'string');
+    assert.match(refusals[1].message, /save_text_file.*contents/);
+    assert.deepEqual(refusals[2], { type: 'string', message: 'command delete_file not found' });
+    assert.deepEqual(refusals[3].resolved, { ok: false, error: 'dialog.ask not allowed on window main' });
+  });
+
+  await probe.run(`localStorage.setItem('achq-e2e', 'kept'); arguments[0]();`);
+  await screenshot(base, probe, 'host-probe-window.png');
+  await probe.close();
+
+  // --- the real program: its page, and local storage kept across a restart ------------
+  const real = await openSession(base, realProgram);
+  const state = await real.run(
+    `const done = arguments[0];
+     done({ title: document.title, bridge: typeof window.hostBridge, href: location.href });`,
+  );
+  await check('the program shows its page with the bridge', () => {
+    assert.equal(state.href, 'app://localhost/index.html');
+    assert.equal(state.bridge, 'object');
+  });
+  await screenshot(base, real, 'achquorvelle-window.png');
+  await real.close();
+
+  const again = await openSession(base, probeProgram);
+  const kept = await again.run(`arguments[0](localStorage.getItem('achq-e2e'));`);
+  await check('local storage persists between runs', () => assert.equal(kept, 'kept'));
+  await again.close();
+} finally {
+  driver.kill();
+  rmSync(home, { recursive: true, force: true });
+}
+
+console.log(results.join('\n'));
+process.exit(results.every((line) => line.startsWith('ok')) ? 0 : 1);
