@@ -1,0 +1,508 @@
+#include "ach/generator.hpp"
+
+#include "ach/analysis.hpp"
+#include "ach/codes.hpp"
+#include "ach/fold.hpp"
+#include "ach/recalc.hpp"
+#include "ach/values.hpp"
+
+#include <algorithm>
+
+namespace ach {
+
+namespace {
+
+constexpr BankPreset BANK_PRESETS[] = {
+    {"standard", "Standard Unbalanced (Most Banks / Gusto / Mercury)", "021000021",
+     "JPMORGAN CHASE", false},
+    {"chase_balanced", "JPMorgan Chase (Balanced Offset)", "021000021", "JPMORGAN CHASE", true},
+    {"wells_balanced", "Wells Fargo (Balanced Offset)", "121000248", "WELLS FARGO BANK", true},
+    {"bofa", "Bank of America (Unbalanced)", "026009593", "BANK OF AMERICA", false},
+};
+
+constexpr int64_t MAX_ENTRY_CENTS = 9'999'999'999;   // ten digits
+constexpr int64_t MAX_TOTAL_CENTS = 999'999'999'999; // twelve digits
+constexpr int64_t MAX_BATCH_RECORDS = 999'999;       // six digits of the Batch Control
+constexpr size_t MAX_AMOUNT_DIGITS = 12;             // beyond this the text is too large anyway
+
+// Folded to ASCII and trimmed: what a required text is checked on, so that a name folding to
+// nothing but spaces counts as blank.
+std::u16string folded(std::u16string_view s) {
+  return std::u16string(trim(toAsciiSafe(s)));
+}
+std::u16string foldedUpper(std::u16string_view s) {
+  return asciiUpper(folded(s));
+}
+
+std::u16string digitsOf(std::u16string_view s) {
+  std::u16string out;
+  for (char16_t c : s)
+    if (isDigit(c))
+      out += c;
+  return out;
+}
+
+bool contains(std::u16string_view s, std::u16string_view part) {
+  return s.find(part) != std::u16string_view::npos;
+}
+
+// YYMMDD or YYYY-MM-DD, a real date of 2000..2099 (the years six digits can name); YYMMDD out.
+std::optional<std::u16string> effectiveYYMMDD(std::u16string_view raw) {
+  std::u16string_view s = trim(raw);
+  if (s.size() == 6 && parseYYMMDD(s))
+    return std::u16string(s);
+  if (s.size() == 10 && s[4] == u'-' && s[7] == u'-' && isDigits(s.substr(0, 4)) &&
+      isDigits(s.substr(5, 2)) && isDigits(s.substr(8, 2)) && s.substr(0, 2) == u"20") {
+    std::u16string yymmdd = std::u16string(s.substr(2, 2)) + std::u16string(s.substr(5, 2)) +
+                            std::u16string(s.substr(8, 2));
+    if (parseYYMMDD(yymmdd))
+      return yymmdd;
+  }
+  return std::nullopt;
+}
+
+void append(std::u16string &out, std::string_view utf8) {
+  appendUtf8(out, utf8);
+}
+
+std::u16string quoted(const char *before, std::u16string_view raw, const char *after) {
+  std::u16string m = u16(before);
+  m += u'"';
+  m += raw;
+  m += u'"';
+  appendUtf8(m, after);
+  return m;
+}
+
+std::u16string rowPrefix(size_t i) {
+  std::u16string m = u16("CSV row ");
+  appendInt(m, static_cast<int64_t>(i) + 2);
+  m += u": ";
+  return m;
+}
+
+std::u16string money(int64_t cents) {
+  return formatMoney(static_cast<double>(cents));
+}
+
+struct Entry {
+  std::string_view tc;
+  std::u16string routing; // nine digits
+  std::u16string account;
+  int64_t cents = 0;
+  std::u16string id, name, addenda;
+};
+
+// The prenote code of the same account and direction as code; none for loan debits.
+std::optional<std::string_view> prenoteOf(std::string_view code) {
+  const TransactionCodeInfo *info = lookupTransactionCode(u16(code));
+  if (!info)
+    return std::nullopt;
+  for (const TransactionCodeInfo &t : transactionCodes())
+    if (t.kind == TxKind::Prenote && t.account == info->account && t.direction == info->direction)
+      return t.code;
+  return std::nullopt;
+}
+
+// Appends the digits of v zero-filled to n; callers have checked that it fits.
+void putNum(std::u16string &out, int64_t v, int n) {
+  out += *zp(v, n);
+}
+void putText(std::u16string &out, std::u16string_view s, int n) {
+  out += pad(s, n);
+}
+
+GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const GeneratorConfig &cfg,
+                         const LocalDateTime &now, bool prenotes) {
+  GeneratorResult res;
+  std::vector<std::u16string> &errors = res.errors;
+
+  const std::u16string dest = digitsOf(cfg.destRouting);
+  if (!isValidRouting(dest))
+    errors.push_back(
+        u16("Destination bank routing number must be a valid 9-digit ABA routing number."));
+  const std::u16string odfi = dest.size() >= 8 ? dest.substr(0, 8) : pad(dest, 8);
+  const std::u16string originId = foldedUpper(cfg.originId);
+  if (originId.empty())
+    errors.push_back(u16("Originator ID / Tax ID is required."));
+  const std::u16string companyId =
+      foldedUpper(cfg.companyId.empty() ? cfg.originId : cfg.companyId);
+  const std::u16string companyFolded = folded(cfg.companyName);
+  if (companyFolded.empty())
+    errors.push_back(u16("Company Name is required."));
+  const std::optional<std::u16string> effective = effectiveYYMMDD(cfg.effectiveDate);
+  if (!effective)
+    errors.push_back(u16("Effective date must be YYMMDD or YYYY-MM-DD."));
+  std::u16string sec = foldedUpper(cfg.secCode);
+  if (sec.empty())
+    sec = u"PPD";
+  sec = sec.substr(0, 3);
+  if (sec.size() != 3)
+    errors.push_back(u16("SEC code must be three characters."));
+  const bool ctx = sec == u"CTX";
+
+  // Rows.
+  std::vector<Entry> entries;
+  entries.reserve(rows.rowCount() + 1);
+  int64_t credit = 0, debit = 0, addendaCount = 0;
+  bool hasCredit = false, hasDebit = false;
+  for (size_t i = 0; i < rows.rowCount(); ++i) {
+    const std::u16string row = rowPrefix(i);
+    Entry e;
+    e.name = foldedUpper(rows.cell(i, map.nameCol));
+    if (e.name.empty())
+      errors.push_back(row + u16("Receiver Name is blank."));
+
+    std::u16string_view rawRouting = rows.cell(i, map.routingCol);
+    e.routing = digitsOf(rawRouting);
+    if (!isValidRouting(e.routing))
+      errors.push_back(row + quoted("Invalid routing number ", rawRouting, "."));
+
+    std::u16string_view rawAccount = rows.cell(i, map.accountCol);
+    e.account = folded(rawAccount);
+    if (e.account.empty())
+      errors.push_back(row + u16("Account number is blank."));
+    else if (e.account.size() > 17) // cutting it would pay another account
+      errors.push_back(row +
+                       quoted("Account number ", rawAccount, " is longer than 17 characters."));
+
+    Cents amount{Cents::Ok, 0};
+    std::u16string_view rawAmount = rows.cell(i, map.amountCol);
+    if (!prenotes) {
+      amount = parseCents(rawAmount);
+      if (amount.status == Cents::Invalid)
+        errors.push_back(row + quoted("Invalid amount ", rawAmount, "."));
+      else if (amount.status == Cents::TooLarge)
+        errors.push_back(row + quoted("Amount ", rawAmount,
+                                      " is too large for one entry (at most $99,999,999.99)."));
+    }
+
+    std::u16string_view rawType = rows.cell(i, map.typeCol);
+    std::optional<std::string_view> code = resolveTxCode(rawType, "22");
+    if (!code)
+      errors.push_back(row + quoted("Unrecognized transaction type ", rawType, "."));
+    if (code && prenotes) {
+      std::optional<std::string_view> p = prenoteOf(*code);
+      if (!p) {
+        std::u16string m = row + u16("Transaction code ");
+        append(m, *code);
+        append(m, " has no prenote code.");
+        errors.push_back(std::move(m));
+      }
+      code = p;
+    }
+
+    e.id = foldedUpper(rows.cell(i, map.idCol));
+    if (!prenotes)
+      e.addenda = foldedUpper(rows.cell(i, map.addendaCol));
+
+    if (code && amount.status == Cents::Ok) {
+      const TransactionCodeInfo *info = lookupTransactionCode(u16(*code));
+      if ((info->kind == TxKind::Prenote || info->kind == TxKind::Zero) && amount.value != 0) {
+        std::u16string m = row + u16("Prenote/zero-dollar transaction code ");
+        append(m, *code);
+        append(m, " must have $0.00 amount.");
+        errors.push_back(std::move(m));
+      }
+      (info->direction == Direction::Debit ? debit : credit) += amount.value;
+      e.cents = amount.value;
+    }
+    e.tc = code.value_or("22");
+    const TransactionCodeInfo *info = lookupTransactionCode(u16(e.tc));
+    (info->direction == Direction::Debit ? hasDebit : hasCredit) = true;
+    if (!e.addenda.empty())
+      ++addendaCount;
+    entries.push_back(std::move(e));
+  }
+  if (rows.rowCount() == 0)
+    errors.push_back(u16("CSV contains no data rows."));
+
+  if (cfg.balancedOffset && !prenotes && credit != debit) {
+    Entry o;
+    const int64_t diff = credit - debit;
+    o.tc = diff > 0 ? "27" : "22";
+    o.cents = diff > 0 ? diff : -diff;
+    (diff > 0 ? debit : credit) += o.cents;
+    (diff > 0 ? hasDebit : hasCredit) = true;
+    o.routing = digitsOf(isBlank(cfg.offsetRouting) ? cfg.destRouting : cfg.offsetRouting);
+    if (!isValidRouting(o.routing))
+      errors.push_back(
+          u16("Balancing offset routing number must be a valid 9-digit routing number."));
+    o.account = folded(cfg.offsetAccount);
+    if (o.account.empty())
+      errors.push_back(u16("Balancing offset account number is required when \"Add balancing "
+                           "offset\" is enabled."));
+    else if (o.account.size() > 17)
+      errors.push_back(u16("Balancing offset account number is longer than 17 characters."));
+    if (o.cents > MAX_ENTRY_CENTS) {
+      std::u16string m = u16("Balancing offset amount ");
+      m += money(o.cents);
+      append(m, " is too large for one entry (at most $99,999,999.99).");
+      errors.push_back(std::move(m));
+    }
+    o.id = u"OFFSET";
+    o.name = asciiUpper(toAsciiSafe(cfg.companyName));
+    entries.push_back(std::move(o));
+  }
+
+  // What the control records must hold has to fit their fields.
+  const int64_t records = static_cast<int64_t>(entries.size()) + addendaCount;
+  if (records > MAX_BATCH_RECORDS) {
+    std::u16string m = u16("The batch would hold ");
+    appendInt(m, records);
+    append(m, " entry and addenda records; at most 999,999 fit in one batch.");
+    errors.push_back(std::move(m));
+  }
+  for (auto [total, word] : {std::pair{credit, "credit"}, std::pair{debit, "debit"}}) {
+    if (total <= MAX_TOTAL_CENTS)
+      continue;
+    std::u16string m = u16("Total ");
+    append(m, word);
+    m += u' ';
+    m += money(total);
+    append(m, " is too large for one batch (at most $9,999,999,999.99).");
+    errors.push_back(std::move(m));
+  }
+
+  res.entryCount = static_cast<int64_t>(entries.size());
+  res.totalCreditCents = credit;
+  res.totalDebitCents = debit;
+  if (!errors.empty())
+    return res;
+
+  const std::u16string_view serviceClass = hasCredit && hasDebit ? u"200"
+                                           : hasDebit            ? u"225"
+                                                                 : u"220";
+  const size_t lineCount = static_cast<size_t>(4 + records);
+  const size_t padded = (lineCount + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR * BLOCKING_FACTOR;
+  std::u16string &out = res.text;
+  out.reserve(padded * (RECORD_LENGTH + 2));
+  auto endRecord = [&out] { out += u"\r\n"; };
+
+  out += u"101 ";
+  out += dest;
+  putText(out, originId, 10);
+  for (int v : {now.year, now.month, now.day, now.hour, now.minute})
+    putNum(out, (v % 100 + 100) % 100, 2);
+  out += u"A094101";
+  putText(out, asciiUpper(toAsciiSafe(cfg.destName)), 23);
+  putText(out, asciiUpper(toAsciiSafe(cfg.originName.empty() ? cfg.companyName : cfg.originName)),
+          23);
+  putText(out, u"", 8);
+  endRecord();
+
+  out += u'5';
+  out += serviceClass;
+  putText(out, asciiUpper(toAsciiSafe(cfg.companyName)), 16);
+  putText(out, u"", 20);
+  putText(out, companyId, 10);
+  out += sec;
+  putText(out, asciiUpper(toAsciiSafe(cfg.entryDesc.empty() ? u"PAYROLL" : cfg.entryDesc)), 10);
+  putText(out, u"", 6);
+  out += *effective;
+  putText(out, u"", 3);
+  out += u'1';
+  out += odfi;
+  out += u"0000001";
+  endRecord();
+
+  int64_t hash = 0;
+  int64_t seq = 0;
+  for (const Entry &e : entries) {
+    ++seq;
+    hash += *toInt(std::u16string_view(e.routing).substr(0, 8));
+    const bool hasAddenda = !e.addenda.empty();
+    out += u'6';
+    append(out, e.tc);
+    out += e.routing;
+    putText(out, e.account, 17);
+    putNum(out, e.cents, 10);
+    putText(out, e.id, 15);
+    if (ctx) { // the CTX layout: addenda count, then a shorter name and a reserved area
+      putNum(out, hasAddenda ? 1 : 0, 4);
+      putText(out, e.name, 16);
+      putText(out, u"", 2);
+    } else {
+      putText(out, e.name, 22);
+    }
+    putText(out, u"", 2);
+    out += hasAddenda ? u'1' : u'0';
+    out += odfi;
+    putNum(out, seq, 7);
+    endRecord();
+    if (hasAddenda) {
+      out += u"705";
+      putText(out, e.addenda, 80);
+      out += u"0001";
+      putNum(out, seq, 7);
+      endRecord();
+    }
+  }
+  hash %= HASH_MOD;
+
+  out += u'8';
+  out += serviceClass;
+  putNum(out, records, 6);
+  putNum(out, hash, 10);
+  putNum(out, debit, 12);
+  putNum(out, credit, 12);
+  putText(out, companyId, 10);
+  putText(out, u"", 25);
+  out += odfi;
+  out += u"0000001";
+  endRecord();
+
+  out += u"9000001";
+  putNum(out, static_cast<int64_t>((lineCount + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR), 6);
+  putNum(out, records, 8);
+  putNum(out, hash, 10);
+  putNum(out, debit, 12);
+  putNum(out, credit, 12);
+  putText(out, u"", 39);
+  endRecord();
+
+  for (size_t i = lineCount; i < padded; ++i) {
+    out.append(static_cast<size_t>(RECORD_LENGTH), u'9');
+    endRecord();
+  }
+
+  appendInt(res.summaryLabel, res.entryCount);
+  append(res.summaryLabel, " entries \u00b7 CR ");
+  res.summaryLabel += money(credit);
+  append(res.summaryLabel, " \u00b7 DR ");
+  res.summaryLabel += money(debit);
+  return res;
+}
+
+CellGrid gridOf(const std::vector<std::vector<std::u16string>> &rows) {
+  CellGrid g;
+  for (const auto &row : rows) {
+    for (const auto &cell : row)
+      g.addCell(cell);
+    g.endRow();
+  }
+  return g;
+}
+
+} // namespace
+
+const std::string_view SAMPLE_CSV =
+    "Name,Routing,Account,Amount,Type,ID,Addenda\n"
+    "JOHN A SMITH,021000021,000123456789,2450.75,credit,EMP0001,\n"
+    "MARIA GARCIA,111000614,9876543210,1983.20,credit,EMP0002,\n"
+    "DAVID CHEN,321070780,55500011,3125.00,savings credit,EMP0003,\n"
+    "ROBERT WILLIAMS,121000358,33300077,0.00,prenote,EMP0004,\n"
+    "NORTHWIND SUPPLY CO,026009593,7788990011,1250.00,credit,"
+    "INV-20931,INV 20931 NET30";
+
+std::span<const BankPreset> bankPresets() {
+  return BANK_PRESETS;
+}
+
+Cents parseCents(std::u16string_view raw) {
+  std::u16string s;
+  for (char16_t c : raw)
+    if (c != u'$' && !isTrimSpace(c))
+      s += c;
+  std::u16string_view v = s;
+  bool negative = false;
+  if (!v.empty() && v[0] == u'-') {
+    negative = true;
+    v.remove_prefix(1);
+  }
+  std::u16string_view whole = v, frac;
+  if (size_t dot = v.find(u'.'); dot != std::u16string_view::npos) {
+    whole = v.substr(0, dot);
+    frac = v.substr(dot + 1);
+    if (frac.empty() || frac.size() > 2 || !isDigits(frac))
+      return {Cents::Invalid, 0};
+  }
+  // Commas only as thousands separators: 1-3 digits, then groups of exactly three.
+  std::u16string digits;
+  size_t group = 0;
+  bool grouped = false;
+  for (size_t i = whole.size(); i-- > 0;) {
+    char16_t c = whole[i];
+    if (c == u',') {
+      if (group != 3)
+        return {Cents::Invalid, 0};
+      grouped = true;
+      group = 0;
+      continue;
+    }
+    if (!isDigit(c))
+      return {Cents::Invalid, 0};
+    digits += c;
+    ++group;
+    if (grouped && group > 3)
+      return {Cents::Invalid, 0};
+  }
+  std::reverse(digits.begin(), digits.end());
+  if (digits.empty() || group == 0)
+    return {Cents::Invalid, 0};
+  size_t lead = digits.find_first_not_of(u'0');
+  std::u16string_view significant = lead == std::u16string::npos
+                                        ? std::u16string_view{}
+                                        : std::u16string_view(digits).substr(lead);
+  int64_t fracCents = 0;
+  if (!frac.empty())
+    fracCents = (frac[0] - u'0') * 10 + (frac.size() == 2 ? frac[1] - u'0' : 0);
+  if (significant.size() > MAX_AMOUNT_DIGITS)
+    return {negative ? Cents::Invalid : Cents::TooLarge, 0};
+  int64_t cents = (significant.empty() ? 0 : *toInt(significant)) * 100 + fracCents;
+  if (negative && cents != 0)
+    return {Cents::Invalid, 0};
+  if (cents > MAX_ENTRY_CENTS)
+    return {Cents::TooLarge, 0};
+  return {Cents::Ok, cents};
+}
+
+// Only ASCII letters are lower-cased: the words matched are ASCII, and no other character's
+// Unicode lower case holds one of their letters (only U+0130 and U+212A map to ASCII, to "i"
+// and "k"), so this reads every type as full Unicode lower-casing would.
+std::optional<std::string_view> resolveTxCode(std::u16string_view raw, std::string_view def) {
+  const std::u16string t = asciiLower(trim(raw));
+  if (t.empty())
+    return def;
+  if (const TransactionCodeInfo *info = lookupTransactionCode(t))
+    return info->code;
+  const bool sav = contains(t, u"sav"), deb = contains(t, u"deb");
+  if (contains(t, u"prenote")) {
+    if (sav)
+      return deb ? "38" : "33";
+    return deb ? "28" : "23";
+  }
+  if (sav)
+    return deb ? "37" : "32";
+  if (deb || t == u"dr")
+    return "27";
+  if (contains(t, u"cred") || t == u"cr")
+    return "22";
+  return std::nullopt;
+}
+
+GeneratorResult csvToAch(const CellGrid &rows, const CsvColumnMap &map, const GeneratorConfig &cfg,
+                         const LocalDateTime &now) {
+  return generate(rows, map, cfg, now, false);
+}
+
+GeneratorResult csvToAch(const std::vector<std::vector<std::u16string>> &rows,
+                         const CsvColumnMap &map, const GeneratorConfig &cfg,
+                         const LocalDateTime &now) {
+  return generate(gridOf(rows), map, cfg, now, false);
+}
+
+GeneratorResult buildPrenoteBatch(const CellGrid &rows, const GeneratorConfig &cfg,
+                                  const LocalDateTime &now) {
+  GeneratorConfig c = cfg;
+  c.entryDesc = u"PRENOTE";
+  c.balancedOffset = false;
+  return generate(rows, PAYEE_ROW_MAP, c, now, true);
+}
+
+GeneratorResult buildPrenoteBatch(const std::vector<std::vector<std::u16string>> &rows,
+                                  const GeneratorConfig &cfg, const LocalDateTime &now) {
+  return buildPrenoteBatch(gridOf(rows), cfg, now);
+}
+
+} // namespace ach
