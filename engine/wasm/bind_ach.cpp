@@ -2,6 +2,7 @@
 // buffer the analysis then adopts; what comes back are views of the analysis's compact arrays
 // and small objects built on request (one record, one issue), never the whole analysis at once.
 #include "ach/analysis.hpp"
+#include "ach/csv_export.hpp"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -139,6 +140,16 @@ public:
 
   const ach::AchAnalysis& analysis() const { return a_; }
 
+  // Exports are handed out as a view of their UTF-16 units; JavaScript decodes them at once.
+  val entriesCsv(bool mask) const {
+    out_ = ach::entriesToCsv(a_, {mask});
+    return val(typed_memory_view(out_.size(), reinterpret_cast<const uint16_t*>(out_.data())));
+  }
+  val issuesCsv() const {
+    out_ = ach::issuesToCsv(a_);
+    return val(typed_memory_view(out_.size(), reinterpret_cast<const uint16_t*>(out_.data())));
+  }
+
 private:
   template <typename T> static val view(const std::vector<T>& v) {
     return val(typed_memory_view(v.size(), v.data()));
@@ -155,6 +166,7 @@ private:
   }
   ach::AchAnalysis a_;
   mutable std::vector<uint32_t> spans_;
+  mutable std::u16string out_;
 };
 
 std::unique_ptr<Analysis> analyze(TextBuffer& buf, int today) {
@@ -285,7 +297,9 @@ EMSCRIPTEN_BINDINGS(ach_checker) {
       .function("entryLayout", &Analysis::entryLayout)
       .function("addendaLayout", &Analysis::addendaLayout)
       .function("batchEffectiveDate", &Analysis::batchEffectiveDate)
-      .function("batchComputed", &Analysis::batchComputed);
+      .function("batchComputed", &Analysis::batchComputed)
+      .function("entriesCsv", &Analysis::entriesCsv)
+      .function("issuesCsv", &Analysis::issuesCsv);
   function("analyze", &analyze);
   function("splitRecords", &splitRecords);
   function("splitIssues", &splitIssues);

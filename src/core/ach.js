@@ -1,7 +1,7 @@
 // The checker for the page: splitRecords, analyzeAch and the value helpers, backed by the
 // WebAssembly engine. The analysis keeps compact arrays inside the engine; records, entries and
 // issues become objects when first touched.
-import { engine, lazyList, textBuffer, asText } from './engine-module.js';
+import { engine, lazyList, textBuffer, asText, decodeUnits } from './engine-module.js';
 import { LAYOUTS } from './layouts.js';
 import { TRANSACTION_CODES } from './codes.js';
 
@@ -126,6 +126,20 @@ function buildAnalysis(owner, text) {
   analysis.summary = meta.summary;
   hold(analysis, owner);
   return analysis;
+}
+
+export function entriesToCsv(analysis, options = {}) {
+  return decodeUnits(handleOf(analysis).entriesCsv(Boolean(options && options.maskAccounts)));
+}
+
+export function issuesToCsv(analysis) {
+  return decodeUnits(handleOf(analysis).issuesCsv());
+}
+
+function handleOf(analysis) {
+  const owner = analysis && analysis[OWNER];
+  if (!owner) throw new TypeError('not an analysis from analyzeAch');
+  return owner.h;
 }
 
 // Keeps the engine handle alive as long as any object of the analysis is.

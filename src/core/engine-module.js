@@ -59,6 +59,15 @@ export function textBuffer(text) {
   return buf;
 }
 
+// Decodes UTF-16 units (a view of engine memory) into a string, unit by unit, in chunks.
+export function decodeUnits(units) {
+  const parts = [];
+  for (let i = 0; i < units.length; i += 8192) {
+    parts.push(String.fromCharCode.apply(null, units.subarray(i, i + 8192)));
+  }
+  return parts.join('');
+}
+
 export function asText(value) {
   return typeof value === 'string' ? value : value == null ? '' : String(value);
 }

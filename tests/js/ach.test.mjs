@@ -219,3 +219,20 @@ test('analyzeAch never throws, whatever the input', () => {
   assert.equal(big.lineEnding, 'none');
   assert.equal(big.lineCount, Math.ceil((1 << 20) / 94));
 });
+
+test('CSV exports through the facade', async () => {
+  const { entriesToCsv, issuesToCsv } = await import('../../src/core/ach.js');
+  const broken = analyzeAch(sample('broken-payroll.ach'), { today: BEFORE });
+  const issues = issuesToCsv(broken);
+  assert.ok(issues.startsWith('Severity,Line,Field,Positions,Code,Message\r\nerror,1,,,LINE_LENGTH,'));
+  assert.ok(issues.includes('error,8,Total Credit Entry Dollar Amount,33-44,BC_CREDIT,"Total Credit is $8,435.40 but the records add up to $8,437.40."\r\n'));
+  const valid = analyzeAch(sample('valid-payroll.ach'));
+  const masked = entriesToCsv(valid, { maskAccounts: true }).split('\r\n');
+  assert.equal(masked.length, 9); // eight rows and the empty tail after the last CR LF
+  assert.equal(masked[6], '0000002,ACME WIDGETS INC,CCD,2026-12-01,10,22,Checking credit,credit,026009593,\u2022\u2022\u2022\u2022\u2022\u20220011,12500.00,NORTHWIND SUPPLY CO,INV-20931,021000020000006,INV 20931 NET30 PO 4471');
+  assert.ok(entriesToCsv(valid).includes(',7788990011,'));
+  // A lone surrogate in a name survives the round trip out of the engine.
+  const lines = sample('valid-payroll.ach').split('\r\n');
+  lines[2] = lines[2].slice(0, 54) + '\uD800' + lines[2].slice(55);
+  assert.ok(entriesToCsv(analyzeAch(lines.join('\r\n'))).includes('\uD800OHN A SMITH'));
+});
