@@ -1,0 +1,66 @@
+// Times opening large ACH files in the page, in Debian's Chromium: the file is read as text,
+// analysed, and the File Inspector drawn (banner with its repair check, cards, issues, the
+// first 250 entries). Prints one line per run; asserts nothing.
+//   node bench/page-open.mjs [entries ...]      (default: 100000 1000000)
+import fs from 'node:fs';
+import path from 'node:path';
+import { startSuite, REPO } from '../tests/e2e/helpers.mjs';
+import { buildAch } from '../tests/e2e/fixtures.mjs';
+
+const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
+if (sizes.length === 0) sizes.push(100000, 1000000);
+const RUNS = 3;
+const dataDir = path.join(REPO, 'bench/data');
+fs.mkdirSync(dataDir, { recursive: true });
+
+function fixture(entries) {
+  const file = path.join(dataDir, `page-open-${entries}.ach`);
+  if (!fs.existsSync(file)) {
+    // Batches of 10,000 entries, every tenth entry with one addenda record.
+    const batches = [];
+    for (let done = 0; done < entries; done += 10000) {
+      const n = Math.min(10000, entries - done);
+      batches.push({
+        entries: Array.from({ length: n }, (_, i) => ({
+          name: `PAYEE ${done + i + 1}`,
+          account: `${100000000 + done + i}`,
+          cents: 1000 + ((done + i) % 9000),
+          addenda: (done + i) % 10 === 0 ? `INVOICE ${done + i + 1}` : undefined,
+        })),
+      });
+    }
+    fs.writeFileSync(file, buildAch({ batches }));
+  }
+  return file;
+}
+
+const suite = await startSuite();
+const page = await suite.newPage({ now: new Date('2026-11-27T10:00:00') });
+console.log(`Chromium ${suite.browser.version()}, ${RUNS} runs per size`);
+for (const entries of sizes) {
+  const file = fixture(entries);
+  const bytes = fs.statSync(file).size;
+  await page.route('**/bench-data.ach', (route) => route.fulfill({ path: file, contentType: 'text/plain' }));
+  for (let run = 1; run <= RUNS; run++) {
+    const figures = await page.evaluate(async () => {
+      const blob = await (await fetch('bench-data.ach')).blob();
+      const { readFile } = await import('./app/files.js');
+      const { state } = await import('./app/state.js');
+      const file = new File([blob], `bench-${Date.now()}.ach`);
+      const started = performance.now();
+      await readFile(file);
+      await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+      const total = performance.now() - started;
+      const checked = Number(/checked in (\d+) ms/.exec(document.querySelector('#fileName').textContent)?.[1]);
+      return { total, checked, status: state.result.summary.status, entryCount: state.result.summary.entryCount };
+    });
+    console.log(
+      `${entries.toLocaleString('en-US')} entries (${(bytes / 1e6).toFixed(1)} MB), run ${run}: ` +
+        `open to drawn ${Math.round(figures.total)} ms, of which analysis ${figures.checked} ms ` +
+        `(status ${figures.status}, ${figures.entryCount.toLocaleString('en-US')} entries)`,
+    );
+  }
+  await page.unroute('**/bench-data.ach');
+}
+await page.closeAll();
+await suite.close();
