@@ -18,7 +18,7 @@ void appendPadded(std::u16string &out, int v, int width) {
   out += t;
 }
 
-std::u16string isoDay(const DateTimeParts &t) {
+std::u16string isoDay(const UtcDateTime &t) {
   std::u16string s;
   appendPadded(s, t.year, 4);
   s += u'-';
@@ -112,7 +112,7 @@ struct Transfer {
 } // namespace
 
 std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &opts,
-                            const DateTimeParts &utcNow) {
+                            const UtcDateTime &utcNow) {
   const Layout &BH = layout(LayoutId::BATCH_HEADER);
   const Layout &FH = layout(LayoutId::FILE_HEADER);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ach/analysis.hpp"
+#include "ach/generator.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace ach {
 
-struct DateTimeParts {
+struct UtcDateTime {
   int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
@@ -31,7 +32,7 @@ struct Pain001ImportResult {
 
 // localNow: the local date and time, for the creation stamp of the generated file and as the
 // effective date of a block without a usable execution date.
-Pain001ImportResult pain001ToAch(std::u16string_view xml, const DateTimeParts &localNow);
+Pain001ImportResult pain001ToAch(std::u16string_view xml, const LocalDateTime &localNow);
 
 struct Pain001ExportOptions {
   bool maskAccounts = false;
@@ -41,6 +42,6 @@ struct Pain001ExportOptions {
 // utcNow: the creation time written, and the execution date of a batch without a usable
 // effective date. Debit entries are left out: a credit transfer document carries credits only.
 std::u16string achToPain001(const AchAnalysis &analysis, const Pain001ExportOptions &options,
-                            const DateTimeParts &utcNow);
+                            const UtcDateTime &utcNow);
 
 } // namespace ach
