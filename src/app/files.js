@@ -52,7 +52,7 @@ export async function readFile(file) {
 }
 
 function importPain001(name, text) {
-  const converted = tools ? tools.pain001ToAch(text) : null;
+  const converted = typeof tools?.pain001ToAch === 'function' ? tools.pain001ToAch(text) : null;
   if (!converted || !converted.text) {
     toast(converted?.errors?.[0] ?? 'Could not convert ISO 20022 pain.001 XML.');
     return;

@@ -28,6 +28,11 @@ export function toolsPresent() {
 }
 
 export const TOOLS_MISSING = toolsPresent() ? false : 'src/core/ach-tools.js is not there yet';
+export const PAIN001_MISSING =
+  TOOLS_MISSING ||
+  (/export (async )?function pain001ToAch\b/.test(fs.readFileSync(path.join(SRC, 'core/ach-tools.js'), 'utf8'))
+    ? false
+    : 'src/core/ach-tools.js has no pain001ToAch yet');
 
 // One browser (with its own fresh profile) and one server for a test file; each test takes a
 // fresh context, so storage and clock are its own.
@@ -81,7 +86,12 @@ export async function waitForCaption(page, prefix) {
   await page.waitForFunction((p) => document.querySelector('#fileName').textContent.startsWith(p), prefix);
 }
 
+// Blanks the caption, so that waiting for a caption waits for the next load even when it shows
+// the same name again.
+export const forgetCaption = (page) => page.evaluate(() => (document.querySelector('#fileName').textContent = ''));
+
 export async function loadSampleFromSidebar(page, name) {
+  await forgetCaption(page);
   await page.click(`.sidebar [data-sample="${name}"]`);
   await waitForCaption(page, `${name} · `);
 }
@@ -89,8 +99,9 @@ export async function loadSampleFromSidebar(page, name) {
 export const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 
 export async function toastText(page) {
-  await page.waitForSelector('.toast');
-  return page.textContent('.toast');
+  // The message goes after 2.6 s: read it from the element found, not by a second lookup.
+  const shown = await page.waitForSelector('.toast');
+  return shown.textContent();
 }
 
 export async function activeTab(page) {

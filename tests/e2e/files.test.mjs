@@ -1,0 +1,155 @@
+// How files reach the page: routing by name and content, the size limit, drag and drop, and
+// the keyboard's open shortcut.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startSuite, chooseFile, waitForCaption, toastText, PAIN001_MISSING } from './helpers.mjs';
+import { sample, PAIN001 } from './fixtures.mjs';
+
+let suite;
+before(async () => {
+  suite = await startSuite();
+});
+after(() => suite.close());
+
+const caption = (page) => page.textContent('#fileName');
+
+// Drops files (name and text, or name and a size to allocate) on an element of the page.
+function drop(page, files, target = 'body') {
+  return page.evaluate(
+    ([list, selector]) => {
+      const data = new DataTransfer();
+      for (const f of list) data.items.add(new File(f.size ? [new Uint8Array(f.size)] : [f.text], f.name));
+      const event = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+      document.querySelector(selector).dispatchEvent(event);
+      return event.defaultPrevented;
+    },
+    [files, target],
+  );
+}
+
+test('ACH text of any name loads under its own name; a plural Documents element is not XML', async () => {
+  const page = await suite.newPage();
+  for (const [name, text] of [
+    ['payroll.ach', sample('valid-payroll.ach')],
+    ['notes.txt', '<Documents>not a payment file</Documents>\n'],
+    ['empty.dat', ''],
+  ]) {
+    await chooseFile(page, name, text);
+    await waitForCaption(page, `${name} · `);
+  }
+  assert.match(await caption(page), /^empty\.dat · 0 records · /);
+  assert.equal(await page.textContent('#issueCount'), '1');
+  await page.click('[data-tab="entries"]');
+  assert.equal(await page.textContent('#batches'), 'No entries match your search.');
+  // The chooser is emptied after each choice, so the same file can be chosen again.
+  assert.equal(await page.inputValue('#fileInput'), '');
+  await page.click('#navHome');
+  assert.match(await caption(page), /^empty\.dat \(loaded\)$/);
+  await chooseFile(page, 'empty.dat', '');
+  await waitForCaption(page, 'empty.dat · ');
+  await page.closeAll();
+});
+
+test('pain.001 XML is converted, by name or by content', { skip: PAIN001_MISSING }, async () => {
+  const page = await suite.newPage();
+  const withoutDeclaration = PAIN001.slice(PAIN001.indexOf('<Document'));
+  for (const [name, text, loaded] of [
+    ['PAYROLL.XML', PAIN001, 'PAYROLL.ach'],
+    ['payroll.ach', `\n  ${PAIN001}`, 'payroll.ach.ach'],
+    ['export.txt', withoutDeclaration.replace(/<Document\b/, '<document').replace(/<\/Document>/, '</document>'), 'export.txt.ach'],
+  ]) {
+    await chooseFile(page, name, text, 'application/xml');
+    await waitForCaption(page, `${loaded} · `);
+    assert.equal(await toastText(page), 'Converted ISO 20022 pain.001 XML (2 entry/entries)', name);
+    assert.equal(await page.textContent('#cards .card:nth-child(3) .card-value'), '2', name);
+  }
+  await page.closeAll();
+});
+
+test('a refused pain.001 file shows why and leaves the current file', { skip: PAIN001_MISSING }, async () => {
+  const page = await suite.newPage();
+  await chooseFile(page, 'payroll.ach', sample('valid-payroll.ach'));
+  await waitForCaption(page, 'payroll.ach · ');
+  await chooseFile(page, 'orders.xml', '<?xml version="1.0"?><Document><Orders/></Document>', 'application/xml');
+  assert.equal(await toastText(page), 'Not a valid ISO 20022 pain.001 XML document (missing CstmrCdtTrfInitn).');
+  assert.match(await caption(page), /^payroll\.ach · /);
+  await page.closeAll();
+});
+
+test('files over 209,715,200 bytes are refused before reading; one of exactly that size is read', async () => {
+  const page = await suite.newPage();
+  const prevented = await drop(page, [{ name: 'huge.ach', size: 209715201 }]);
+  assert.equal(prevented, true);
+  assert.equal(await toastText(page), 'File is larger than 200 MB, which is too big for an ACH file.');
+  assert.equal(await caption(page), 'Dashboard · Ready');
+
+  // A file reporting exactly the limit goes on to be read (its reported size is what is tested).
+  await page.evaluate(async (text) => {
+    const { readFile } = await import('./app/files.js');
+    const file = new File([text], 'limit.ach');
+    Object.defineProperty(file, 'size', { value: 209715200 });
+    await readFile(file);
+  }, sample('valid-payroll.ach'));
+  await waitForCaption(page, 'limit.ach · 20 records · ');
+  await page.closeAll();
+});
+
+test('drag and drop: the overlay follows nested enter and leave; a drop loads the first file only', async () => {
+  const page = await suite.newPage();
+  const overlayShown = async () => !(await page.isHidden('#dragOverlay'));
+  const fire = (type, selector) =>
+    page.evaluate(
+      ([t, s]) => {
+        const event = new DragEvent(t, { dataTransfer: new DataTransfer(), bubbles: true, cancelable: true });
+        document.querySelector(s).dispatchEvent(event);
+        return event.defaultPrevented;
+      },
+      [type, selector],
+    );
+
+  assert.equal(await fire('dragenter', 'main'), true);
+  assert.equal(await overlayShown(), true);
+  await fire('dragenter', '#dropZone');
+  await fire('dragleave', 'main');
+  assert.equal(await overlayShown(), true, 'still inside the drop zone');
+  assert.equal(await fire('dragover', '#dropZone'), true);
+  await fire('dragleave', '#dropZone');
+  assert.equal(await overlayShown(), false);
+
+  // Dropped text (no file): the overlay goes, nothing loads, and the count starts again from 0.
+  await fire('dragenter', 'main');
+  await fire('dragenter', '#dropZone');
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', 'just text');
+    document.querySelector('#dropZone').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  assert.equal(await overlayShown(), false);
+  assert.equal(await caption(page), 'Dashboard · Ready');
+  await fire('dragenter', 'main');
+  await fire('dragleave', 'main');
+  assert.equal(await overlayShown(), false);
+
+  await drop(page, [
+    { name: 'first.ach', text: sample('valid-payroll.ach') },
+    { name: 'second.ach', text: sample('broken-payroll.ach') },
+    { name: 'third.ach', text: '' },
+  ], '#dropZone');
+  await waitForCaption(page, 'first.ach · ');
+  await page.waitForTimeout(200);
+  assert.match(await caption(page), /^first\.ach · /);
+  await page.closeAll();
+});
+
+test('Ctrl+O and Ctrl+Shift+O open the file chooser', async () => {
+  const page = await suite.newPage();
+  for (const keys of ['Control+o', 'Control+Shift+O']) {
+    const chooser = page.waitForEvent('filechooser');
+    await page.keyboard.press(keys);
+    const picked = await chooser;
+    assert.equal(picked.isMultiple(), false);
+    await picked.setFiles({ name: `${keys}.ach`, mimeType: 'text/plain', buffer: Buffer.from(sample('valid-payroll.ach')) });
+    await waitForCaption(page, `${keys}.ach · `);
+  }
+  await page.closeAll();
+});
