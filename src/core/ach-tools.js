@@ -169,3 +169,111 @@ export function buildPrenoteBatch(rows, cfg, now) {
     grid.delete();
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Editing, merge, reversal and pain.001
+
+const wholeOr = (v, fallback) => (Number.isInteger(v) ? v : fallback);
+
+// Keys of an entry patch as the engine takes them: texts stay texts (others are absent), the
+// amount goes as a number (anything else as NaN, which the engine refuses).
+function entryPatch(p) {
+  const out = {};
+  if (!p || typeof p !== 'object') return out;
+  for (const k of ['transactionCode', 'routing', 'account', 'receiverName', 'identificationNumber']) {
+    if (p[k] != null) out[k] = asText(p[k]);
+  }
+  if (p.amountCents != null) out.amountCents = typeof p.amountCents === 'number' ? p.amountCents : NaN;
+  return out;
+}
+
+// → EditResult { text, error? }: on a refusal the input text itself comes back.
+function editResult(input, h) {
+  const error = h.error();
+  return error === undefined ? { text: decodeUnits(h.text()) } : { text: input, error };
+}
+
+export function updateAchEntry(text, lineNumber, patch) {
+  text = asText(text);
+  return take(engine.updateAchEntry(text, wholeOr(lineNumber, 0), entryPatch(patch)), (h) =>
+    editResult(text, h),
+  );
+}
+
+export function addAchEntry(text, entry, batchIndex = 1) {
+  text = asText(text);
+  const batch = batchIndex == null ? 1 : wholeOr(batchIndex, 0);
+  return take(engine.addAchEntry(text, entryPatch(entry), batch), (h) => editResult(text, h));
+}
+
+export function updateAchRawLine(text, lineNumber, patches) {
+  text = asText(text);
+  const fields = list(patches).map((p) => ({
+    start: typeof p?.start === 'number' ? p.start : NaN,
+    end: typeof p?.end === 'number' ? p.end : NaN,
+    value: asText(p?.value),
+    padChar: p?.padChar == null ? ' ' : asText(p.padChar),
+    alignRight: p?.align === 'right',
+  }));
+  return take(engine.updateAchRawLine(text, wholeOr(lineNumber, 0), fields), (h) =>
+    editResult(text, h),
+  );
+}
+
+// → { text }: a line that is not an Entry Detail leaves the text as it was.
+export function deleteAchEntry(text, lineNumber) {
+  text = asText(text);
+  return take(engine.deleteAchEntry(text, wholeOr(lineNumber, 0)), (h) => ({
+    text: editResult(text, h).text,
+  }));
+}
+
+// → { text, batchCount, errors }
+export function mergeAchFiles(texts) {
+  return take(engine.mergeAchFiles(list(texts).map(asText)), (h) => ({
+    text: decodeUnits(h.text()),
+    batchCount: h.count(0),
+    errors: h.errors(),
+  }));
+}
+
+// → { text, flippedCount }
+export function reverseAchFile(text) {
+  return take(engine.reverseAchFile(asText(text)), (h) => ({
+    text: decodeUnits(h.text()),
+    flippedCount: h.count(0),
+  }));
+}
+
+export const REVERSAL_TX_MAP = Object.freeze(engine.reversalTxMap());
+
+// → { text, errors, warnings, meta: { batches, entries } }. now (optional) stands in for the
+// page's clock: the creation stamp, and the date of a block without a usable execution date.
+export function pain001ToAch(xmlText, now) {
+  return take(engine.pain001ToAch(asText(xmlText), localNow(now)), (h) => ({
+    text: decodeUnits(h.text()),
+    errors: h.errors(),
+    warnings: h.warnings(),
+    meta: { batches: h.count(0), entries: h.count(1) },
+  }));
+}
+
+// The XML document of an analysis from analyzeAch; credits only. now (optional) stands in for
+// the clock: the creation time and the date of a batch without a usable effective date (UTC).
+export function achToPain001(result, opts, now) {
+  const records = Array.prototype.join.call(result && result.lines ? result.lines : [], '\n');
+  const d = now instanceof Date && !Number.isNaN(now.getTime()) ? now : new Date();
+  const utc = {
+    year: d.getUTCFullYear(),
+    month: d.getUTCMonth() + 1,
+    day: d.getUTCDate(),
+    hour: d.getUTCHours(),
+    minute: d.getUTCMinutes(),
+    second: d.getUTCSeconds(),
+  };
+  const fileName = opts && opts.fileName != null ? asText(opts.fileName) : undefined;
+  return take(
+    engine.achToPain001(records, Boolean(opts && opts.maskAccounts), fileName, utc),
+    (h) => decodeUnits(h.text()),
+  );
+}
