@@ -106,10 +106,17 @@ std::optional<std::string_view> prenoteOf(std::string_view code) {
 
 // Appends the digits of v zero-filled to n; callers have checked that it fits.
 void putNum(std::u16string &out, int64_t v, int n) {
-  out += *zp(v, n);
+  size_t end = out.size() + static_cast<size_t>(n);
+  out.append(static_cast<size_t>(n), u'0');
+  for (size_t i = end; v > 0 && i > end - static_cast<size_t>(n); v /= 10)
+    out[--i] = static_cast<char16_t>(u'0' + v % 10);
 }
+// Appends the text left-justified in n columns: filled with spaces, cut to n.
 void putText(std::u16string &out, std::u16string_view s, int n) {
-  out += pad(s, n);
+  const auto w = static_cast<size_t>(n);
+  std::u16string_view t = s.substr(0, w);
+  out.append(t);
+  out.append(w - t.size(), u' ');
 }
 
 GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const GeneratorConfig &cfg,
