@@ -4,7 +4,8 @@
 //   node bench/page-open.mjs [entries ...]      (default: 100000 1000000)
 import fs from 'node:fs';
 import path from 'node:path';
-import { startSuite, REPO } from '../tests/e2e/helpers.mjs';
+import os from 'node:os';
+import { startSuite, REPO, SRC } from '../tests/e2e/helpers.mjs';
 import { buildAch } from '../tests/e2e/fixtures.mjs';
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
@@ -34,13 +35,19 @@ function fixture(entries) {
   return file;
 }
 
-const suite = await startSuite();
+// The page and the data files side by side on one origin (the page may fetch only from its own).
+const site = fs.mkdtempSync(path.join(os.tmpdir(), 'achq-bench-'));
+for (const name of fs.readdirSync(SRC)) fs.symlinkSync(path.join(SRC, name), path.join(site, name));
+const suite = await startSuite({ root: site });
 const page = await suite.newPage({ now: new Date('2026-11-27T10:00:00') });
+page.on('crash', () => console.log('The page crashed.'));
+page.on('console', (msg) => console.log(`page: ${msg.text()}`));
 console.log(`Chromium ${suite.browser.version()}, ${RUNS} runs per size`);
 for (const entries of sizes) {
   const file = fixture(entries);
   const bytes = fs.statSync(file).size;
-  await page.route('**/bench-data.ach', (route) => route.fulfill({ path: file, contentType: 'text/plain' }));
+  fs.rmSync(path.join(site, 'bench-data.ach'), { force: true });
+  fs.symlinkSync(file, path.join(site, 'bench-data.ach'));
   for (let run = 1; run <= RUNS; run++) {
     const figures = await page.evaluate(async () => {
       const blob = await (await fetch('bench-data.ach')).blob();
@@ -52,15 +59,21 @@ for (const entries of sizes) {
       await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
       const total = performance.now() - started;
       const checked = Number(/checked in (\d+) ms/.exec(document.querySelector('#fileName').textContent)?.[1]);
-      return { total, checked, status: state.result.summary.status, entryCount: state.result.summary.entryCount };
+      // The banner's repair check, timed on its own.
+      const { tools } = await import('./app/tools.js');
+      const repairStarted = performance.now();
+      tools?.autoFixAch(state.rawText);
+      const repair = tools ? performance.now() - repairStarted : NaN;
+      return { total, checked, repair, status: state.result.summary.status, entryCount: state.result.summary.entryCount };
     });
     console.log(
       `${entries.toLocaleString('en-US')} entries (${(bytes / 1e6).toFixed(1)} MB), run ${run}: ` +
-        `open to drawn ${Math.round(figures.total)} ms, of which analysis ${figures.checked} ms ` +
+        `open to drawn ${Math.round(figures.total)} ms, of which analysis ${figures.checked} ms; ` +
+        `the banner's repair check alone ${Math.round(figures.repair)} ms ` +
         `(status ${figures.status}, ${figures.entryCount.toLocaleString('en-US')} entries)`,
     );
   }
-  await page.unroute('**/bench-data.ach');
 }
 await page.closeAll();
 await suite.close();
+fs.rmSync(site, { recursive: true, force: true });

@@ -1,6 +1,8 @@
 // Calls from the shell and the File Inspector into sections that are wired later in start-up
 // (raw view, entry editor, exports, Create ACH, payee vault). Each section assigns its own
 // functions here when its module loads; until then the defaults keep the page usable.
+// The shell already wires the buttons that lead into those sections (navigation, Dashboard
+// buttons, Edit as Project, shortcuts): a section provides the function, not another listener.
 import { $, showScreen } from './shell.js';
 import { state } from './state.js';
 

@@ -383,9 +383,13 @@ function entryRows(entry) {
     el('td', { class: 'mono', text: entry.traceNumber }),
     el(
       'td',
-      { class: 'edit-cell' },
-      el('button', { class: 'btn e-edit', type: 'button', title: 'Edit entry', 'data-edit-line': entry.line, text: '✎' }),
-      el('button', { class: 'btn e-del', type: 'button', title: 'Delete entry', 'data-del-line': entry.line, text: '✕' }),
+      {},
+      el(
+        'div',
+        { class: 'edit-cell' },
+        el('button', { class: 'btn e-edit', type: 'button', title: 'Edit entry', 'data-edit-line': entry.line, text: '✎' }),
+        el('button', { class: 'btn e-del', type: 'button', title: 'Delete entry', 'data-del-line': entry.line, text: '✕' }),
+      ),
     ),
   );
   const rows = [row];

@@ -50,6 +50,26 @@ test('ACH text of any name loads under its own name; a plural Documents element 
   await page.closeAll();
 });
 
+test('files are read as UTF-8: one leading byte-order mark dropped, invalid bytes replaced', async () => {
+  const valid = Buffer.from(sample('valid-payroll.ach'), 'latin1');
+  const page = await suite.newPage();
+  await chooseFile(page, 'bom.ach', Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), valid]));
+  await waitForCaption(page, 'bom.ach · 20 records · ');
+  assert.equal(await page.getAttribute('#status', 'class'), 'status pass');
+
+  // A byte that is not UTF-8 in column 60 of line 3 (the receiver name).
+  const broken = Buffer.from(valid);
+  broken[2 * 96 + 59] = 0xff;
+  await chooseFile(page, 'latin.ach', broken);
+  await waitForCaption(page, 'latin.ach · 20 records · ');
+  const messages = await page.$$eval('.issue', (rows) => rows.map((r) => r.querySelector('.issue-msg').textContent));
+  assert.ok(
+    messages.includes('Invalid character (code 65533) at position 60. Only printable ASCII is allowed.'),
+    messages.join('\n'),
+  );
+  await page.closeAll();
+});
+
 test('pain.001 XML is converted, by name or by content', { skip: PAIN001_MISSING }, async () => {
   const page = await suite.newPage();
   const withoutDeclaration = PAIN001.slice(PAIN001.indexOf('<Document'));

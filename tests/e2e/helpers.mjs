@@ -77,9 +77,10 @@ export async function gotoPage(page, url) {
   if (failure) throw new Error(await page.locator('.boot-error').textContent());
 }
 
-// Opens a text through the page's own file chooser, as a user picking a file would.
-export async function chooseFile(page, name, text, mimeType = 'text/plain') {
-  await page.setInputFiles('#fileInput', { name, mimeType, buffer: Buffer.from(text) });
+// Opens a text (or bytes) through the page's own file chooser, as a user picking a file would.
+export async function chooseFile(page, name, content, mimeType = 'text/plain') {
+  const buffer = Buffer.isBuffer(content) ? content : Buffer.from(content);
+  await page.setInputFiles('#fileInput', { name, mimeType, buffer });
 }
 
 export async function waitForCaption(page, prefix) {
