@@ -1,6 +1,7 @@
 #include "analyzer.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace ach {
@@ -37,9 +38,23 @@ uint32_t Analyzer::wide(int64_t v) {
   return static_cast<uint32_t>(a_.wideParams.size() - 1);
 }
 
+namespace {
+// Four UTF-16 units at a time: is any of them outside printable ASCII (0x20..0x7E)?
+inline bool anyUnprintable(const char16_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  constexpr uint64_t H = 0x8000800080008000ULL;
+  uint64_t below = (x - 0x0020002000200020ULL) & ~x & H;
+  uint64_t above = (((x & ~H) + 0x7F817F817F817F81ULL) | x) & H; // a lane above 0x7E
+  return (below | above) != 0;
+}
+} // namespace
+
 void Analyzer::lineChecks(uint32_t lineNo, std::u16string_view line) {
   if (line.size() != static_cast<size_t>(RECORD_LENGTH)) add(IssueKind::LINE_LENGTH, lineNo);
-  for (size_t i = 0; i < line.size(); ++i) {
+  size_t start = 0;
+  while (start + 4 <= line.size() && !anyUnprintable(line.data() + start)) start += 4;
+  for (size_t i = start; i < line.size(); ++i) {
     char16_t c = line[i];
     if (c < 0x20 || c > 0x7E) {
       // Positions past 4 GiB cannot occur: lines are cut from a text indexed by 32-bit offsets.
@@ -175,6 +190,9 @@ void Analyzer::openBatch(uint32_t lineNo) {
   batch_.serviceClass = trim(fieldText(h, bhl.fields[bh::serviceClassCode]));
   batch_.ctx = batch_.sec == u"CTX";
   batch_.iat = batch_.sec == u"IAT";
+  batch_.debitOnly = isDebitOnlySec(batch_.sec);
+  batch_.odfiDigits = fieldText(h, bhl.fields[bh::originatingDfi]).size() == 8 &&
+                      isDigits(fieldText(h, bhl.fields[bh::originatingDfi]));
   batch_.totals = {};
   batch_.prevTraceValid = false;
   batch_.prevTraceLine = 0;

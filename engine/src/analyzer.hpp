@@ -60,7 +60,7 @@ private:
   struct BatchState {
     std::array<char16_t, RECORD_LENGTH> header{};
     std::u16string_view sec, serviceClass;
-    bool ctx = false, iat = false;
+    bool ctx = false, iat = false, debitOnly = false, odfiDigits = false;
     Totals totals;
     uint32_t prevTraceLine = 0; // the previous entry of the batch, 0 for none
     std::array<char16_t, 15> prevTrace{};

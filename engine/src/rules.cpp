@@ -9,15 +9,15 @@ namespace ach::detail {
 namespace {
 bool isDigitsOfLength(std::u16string_view s, size_t n) { return s.size() == n && isDigits(s); }
 bool isUpperAZ(char16_t c) { return c >= u'A' && c <= u'Z'; }
-bool isLowerAZ(char16_t c) { return c >= u'a' && c <= u'z'; }
 } // namespace
 
 void Analyzer::checkLowercase(const Layout& l, uint32_t lineNo, int skipField) {
+  const char16_t* r = rec_.text.data();
   for (size_t i = 0; i < l.fields.size(); ++i) {
     const FieldDef& f = l.fields[i];
     if (f.type != FieldType::AN || static_cast<int>(i) == skipField) continue;
-    for (char16_t c : rec_.raw(static_cast<int>(i)))
-      if (isLowerAZ(c)) {
+    for (int c = f.start - 1; c < f.end; ++c)
+      if (static_cast<char16_t>(r[c] - u'a') < 26) {
         add(IssueKind::LOWERCASE, lineNo, (static_cast<uint32_t>(l.id) << 8) | static_cast<uint32_t>(i));
         return;
       }
@@ -78,24 +78,46 @@ void Analyzer::validateBatchHeader() {
   checkLowercase(*rec_.layout, L);
 }
 
+namespace {
+// Columns from..from+n-1 (1-based) of the record as a number when they are all digits.
+inline bool digitsAt(const char16_t* r, int from, int n, int64_t& value) {
+  int64_t v = 0;
+  for (int i = from - 1; i < from - 1 + n; ++i) {
+    auto d = static_cast<char16_t>(r[i] - u'0');
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  value = v;
+  return true;
+}
+inline bool blankAt(const char16_t* r, int from, int to) {
+  for (int i = from - 1; i < to; ++i)
+    if (!isTrimSpace(r[i])) return false;
+  return true;
+}
+inline bool sameUnits(const char16_t* a, const char16_t* b, int n) {
+  for (int i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+} // namespace
+
 void Analyzer::validateEntry(const Layout& l, uint32_t L) {
   const bool isCtx = l.id == LayoutId::ENTRY_DETAIL_CTX;
-  const int fName = isCtx ? ctx::receiverName : ed::receiverName;
-  const int fInd = isCtx ? ctx::addendaIndicator : ed::addendaIndicator;
-  const int fTrace = isCtx ? ctx::traceNumber : ed::traceNumber;
+  // Receiver name columns: 55-76, or 59-74 in a CTX batch. The other columns are shared.
+  const int nameFrom = isCtx ? 59 : 55, nameTo = isCtx ? 74 : 76;
   // IAT records do not fit these layouts: their values still count, their fields go unchecked.
   const bool rules = !batch_.iat;
+  const char16_t* r = rec_.text.data();
 
-  const TransactionCodeInfo* tx = lookupTransactionCode(rec_.raw(ed::transactionCode));
-  std::u16string_view rdfi = rec_.raw(ed::rdfiId);
-  std::u16string_view cd = rec_.raw(ed::checkDigit);
-  const bool rdfiOk = isDigitsOfLength(rdfi, 8);
-  std::u16string_view amountRaw = rec_.raw(ed::amount);
-  std::optional<int64_t> amount;
-  if (isDigitsOfLength(amountRaw, 10)) amount = toInt(amountRaw);
-  std::u16string_view indicator = rec_.raw(fInd);
-  std::u16string_view trace = rec_.raw(fTrace);
-  const bool traceOk = isDigitsOfLength(trace, 15);
+  const TransactionCodeInfo* tx = lookupTransactionCode(std::u16string_view(r + 1, 2));
+  int64_t rdfiValue = 0, amountValue = 0, traceValue = 0;
+  const bool rdfiOk = digitsAt(r, 4, 8, rdfiValue);
+  const bool cdOk = isDigit(r[11]);
+  const bool amountOk = digitsAt(r, 30, 10, amountValue);
+  const char16_t indicator = r[78];
+  const bool traceOk = digitsAt(r, 80, 15, traceValue);
+  const char16_t* trace = r + 79;
 
   if (rules) {
     if (!tx) {
@@ -105,55 +127,57 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
         add(IssueKind::DEBIT_IN_CREDIT_BATCH, L);
       if (batch_.serviceClass == u"225" && tx->direction == Direction::Credit)
         add(IssueKind::CREDIT_IN_DEBIT_BATCH, L);
-      if (isDebitOnlySec(batch_.sec) && tx->direction == Direction::Credit)
+      if (batch_.debitOnly && tx->direction == Direction::Credit)
         add(IssueKind::CREDIT_NOT_ALLOWED, L, a_.batches.back().headerLine);
       if (tx->kind == TxKind::Return) add(IssueKind::RETURN_CODE, L);
     }
-    if (!rdfiOk || !(cd.size() == 1 && isDigit(cd[0])))
+    if (!rdfiOk || !cdOk)
       add(IssueKind::RDFI_ID, L);
-    else if (abaCheckDigit(rdfi) != cd[0] - u'0')
+    else if (abaCheckDigit(std::u16string_view(r + 3, 8)) != r[11] - u'0')
       add(IssueKind::ROUTING_CHECK_DIGIT, L);
 
-    std::u16string_view acct = rec_.raw(ed::dfiAccountNumber);
-    if (isBlank(acct)) {
+    // Account, columns 13-29: blank, unusual characters, or not left-justified.
+    if (blankAt(r, 13, 29)) {
       add(IssueKind::ACCOUNT_BLANK, L);
     } else {
       bool unusual = false;
-      for (char16_t c : acct)
-        if (!(isUpperAZ(c) || isLowerAZ(c) || isDigit(c) || c == u' ' || c == u'-')) unusual = true;
+      for (int i = 12; i < 29; ++i) {
+        char16_t c = r[i];
+        if (!(static_cast<char16_t>((c | 0x20) - u'a') < 26 || isDigit(c) || c == u' ' || c == u'-'))
+          unusual = true;
+      }
       if (unusual)
         add(IssueKind::ACCOUNT_CHARS, L);
-      else if (acct[0] == u' ')
+      else if (r[12] == u' ')
         add(IssueKind::ACCOUNT_ALIGN, L);
     }
-    if (!amount) {
+    if (!amountOk) {
       add(IssueKind::AMOUNT_FORMAT, L);
     } else if (tx) {
-      if ((tx->kind == TxKind::Prenote || tx->kind == TxKind::Zero) && *amount != 0)
+      if ((tx->kind == TxKind::Prenote || tx->kind == TxKind::Zero) && amountValue != 0)
         add(IssueKind::PRENOTE_AMOUNT, L);
-      if (tx->kind == TxKind::Live && *amount == 0) add(IssueKind::ZERO_AMOUNT, L);
+      if (tx->kind == TxKind::Live && amountValue == 0) add(IssueKind::ZERO_AMOUNT, L);
     }
-    if (rec_.trimmed(fName).empty())
+    if (blankAt(r, nameFrom, nameTo))
       add(isCtx ? IssueKind::RECEIVER_NAME_CTX : IssueKind::RECEIVER_NAME, L);
-    if (indicator != u"0" && indicator != u"1") add(IssueKind::ADDENDA_INDICATOR, L);
-    if (tx && tx->kind == TxKind::Zero && indicator != u"1")
-      add(IssueKind::ZERO_NEEDS_ADDENDA, L);
+    if (indicator != u'0' && indicator != u'1') add(IssueKind::ADDENDA_INDICATOR, L);
+    if (tx && tx->kind == TxKind::Zero && indicator != u'1') add(IssueKind::ZERO_NEEDS_ADDENDA, L);
     if (!traceOk) add(IssueKind::TRACE_FORMAT, L);
   }
 
   if (traceOk) {
     if (rules) {
-      std::u16string_view odfi{batch_.header.data() + 79, 8};
-      if (isDigitsOfLength(odfi, 8) && odfi != trace.substr(0, 8))
+      const char16_t* odfi = batch_.header.data() + 79;
+      if (batch_.odfiDigits && !sameUnits(odfi, trace, 8))
         add(IssueKind::TRACE_ODFI, L, a_.batches.back().headerLine);
-      if (batch_.prevTraceValid &&
-          !(trace > std::u16string_view{batch_.prevTrace.data(), batch_.prevTrace.size()}))
+      if (batch_.prevTraceValid && !(std::u16string_view(trace, 15) >
+                                     std::u16string_view(batch_.prevTrace.data(), 15)))
         add(IssueKind::TRACE_ORDER, L);
     }
-    if (const uint32_t* first = seenTraces_.findOrInsert(static_cast<uint64_t>(*toInt(trace)), L);
+    if (const uint32_t* first = seenTraces_.findOrInsert(static_cast<uint64_t>(traceValue), L);
         first && rules)
       add(IssueKind::TRACE_DUPLICATE, L, *first);
-    std::copy(trace.begin(), trace.end(), batch_.prevTrace.begin());
+    std::copy_n(trace, 15, batch_.prevTrace.begin());
   }
   batch_.prevTraceValid = traceOk;
   if (rules) checkLowercase(l, L, ed::dfiAccountNumber);
@@ -162,31 +186,32 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
   Totals& t = batch_.totals;
   ++t.count;
   ++t.entries;
-  if (rdfiOk) t.hash += *toInt(rdfi);
-  if (tx && amount) {
+  if (rdfiOk) t.hash += rdfiValue;
+  if (tx && amountOk) {
     AchSummary& s = a_.summary;
     if (tx->kind == TxKind::Prenote) ++s.prenotes;
     if (tx->direction == Direction::Debit) {
-      t.debit += *amount;
-      s.totalDebitCents += *amount;
+      t.debit += amountValue;
+      s.totalDebitCents += amountValue;
       ++s.debitCount;
     } else {
-      t.credit += *amount;
-      s.totalCreditCents += *amount;
+      t.credit += amountValue;
+      s.totalCreditCents += amountValue;
       ++s.creditCount;
     }
   }
-  // Possible duplicates: raw routing, trimmed account, amount and trimmed code.
-  if (amount && *amount != 0) {
+  // Possible duplicates: raw routing, trimmed account, amount and trimmed code. The hash only
+  // groups candidates; equal hashes are confirmed by comparing the keys themselves.
+  if (amountOk && amountValue != 0) {
     uint64_t h = 1469598103934665603ULL;
     auto mixIn = [&](std::u16string_view s) {
       for (char16_t c : s) h = (h ^ c) * 1099511628211ULL;
       h = (h ^ u'|') * 1099511628211ULL;
     };
-    mixIn(rec_.view().substr(3, 9));
-    mixIn(rec_.trimmed(ed::dfiAccountNumber));
-    h = (h ^ static_cast<uint64_t>(*amount)) * 1099511628211ULL;
-    mixIn(rec_.trimmed(ed::transactionCode));
+    mixIn(std::u16string_view(r + 3, 9));
+    mixIn(trim(std::u16string_view(r + 12, 17)));
+    h = (h ^ static_cast<uint64_t>(amountValue)) * 1099511628211ULL;
+    mixIn(trim(std::u16string_view(r + 1, 2)));
     dupCandidates_.push_back({h, static_cast<uint32_t>(a_.entries.size() - 1)});
   }
 }

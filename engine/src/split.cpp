@@ -1,6 +1,7 @@
 #include "ach/analysis.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ach {
 
@@ -30,6 +31,15 @@ std::u16string_view LineIndex::line(std::u16string_view text, size_t i) const {
   return text.substr(start, end - start);
 }
 
+namespace {
+// Four UTF-16 units at a time: does any of them lie below 0x0E (CR, LF and the controls before)?
+inline bool anyBelowCR(const char16_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  return ((x - 0x000E000E000E000EULL) & ~x & 0x8000800080008000ULL) != 0;
+}
+} // namespace
+
 LineIndex indexLines(std::u16string_view text) {
   LineIndex idx;
   // Offsets are 32-bit: anything past 4 GiB code units is not read.
@@ -45,6 +55,8 @@ LineIndex indexLines(std::u16string_view text) {
   bool crlf = false, lf = false, cr = false;
   size_t breaks = 0;
   for (size_t i = origin; i < n; ++i) {
+    while (i + 4 <= n && !anyBelowCR(p + i)) i += 4;
+    if (i >= n) break;
     char16_t c = p[i];
     if (c > u'\r') continue;
     if (c == u'\n') {
@@ -74,6 +86,8 @@ LineIndex indexLines(std::u16string_view text) {
   idx.starts.reserve(breaks + 1);
   idx.starts.push_back(static_cast<uint32_t>(origin));
   for (size_t i = origin; i < n; ++i) {
+    while (i + 4 <= n && !anyBelowCR(p + i)) i += 4;
+    if (i >= n) break;
     char16_t c = p[i];
     if (c > u'\r') continue;
     if (c == u'\n') {

@@ -102,8 +102,16 @@ bool isDigits(std::u16string_view s) {
 }
 
 std::optional<int64_t> toInt(std::u16string_view s) {
-  if (!isDigits(s)) return std::nullopt;
+  if (s.empty()) return std::nullopt;
   int64_t v = 0;
+  if (s.size() <= 18) { // cannot overflow
+    for (char16_t c : s) {
+      if (!isDigit(c)) return std::nullopt;
+      v = v * 10 + (c - u'0');
+    }
+    return v;
+  }
+  if (!isDigits(s)) return std::nullopt;
   for (char16_t c : s) {
     if (v > (INT64_MAX - 9) / 10) return std::nullopt;
     v = v * 10 + (c - u'0');
@@ -112,9 +120,10 @@ std::optional<int64_t> toInt(std::u16string_view s) {
 }
 
 bool isTrimSpace(char16_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000 || c == 0xFEFF;
+  if (c == 0x20) return true;
+  if (c < 0x80) return c >= 0x09 && c <= 0x0D;
+  return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 std::u16string_view trim(std::u16string_view s) {
