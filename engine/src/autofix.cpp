@@ -90,6 +90,10 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     std::u16string rec;
     if (needsFold(line)) {
       rec = foldRecord(line, sec);
+      if (isBlank(rec)) { // control characters and spaces only: a stray line as well
+        ++empty;
+        continue;
+      }
       if (rec != line)
         ++converted;
     } else {

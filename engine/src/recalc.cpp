@@ -96,6 +96,7 @@ std::u16string_view cols(const std::u16string &r, int start, int end) {
 struct Tally {
   std::u16string serviceClass, companyId, odfi, batchNumber;
   int64_t count = 0, hash = 0, debit = 0, credit = 0;
+  bool haveEntry = false; // an addenda before the batch's first entry belongs to no entry
 };
 
 // One numeric field to write; the whole record is left alone when any of them does not fit.
@@ -156,14 +157,18 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripT
     const size_t position = i + 1;
     switch (rec[0]) {
     case u'5':
-      open = Tally{std::u16string(cols(rec, 2, 4)), std::u16string(cols(rec, 41, 50)),
-                   std::u16string(cols(rec, 80, 87)), std::u16string(cols(rec, 88, 94))};
+      open.emplace();
+      open->serviceClass = cols(rec, 2, 4);
+      open->companyId = cols(rec, 41, 50);
+      open->odfi = cols(rec, 80, 87);
+      open->batchNumber = cols(rec, 88, 94);
       ++headers;
       break;
     case u'6':
       if (!open)
         break;
       ++open->count;
+      open->haveEntry = true;
       if (auto prefix = cols(rec, 4, 11); isDigits(prefix))
         open->hash += *toInt(prefix);
       if (const TransactionCodeInfo *tx = lookupTransactionCode(cols(rec, 2, 3))) {
@@ -172,7 +177,8 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripT
       }
       break;
     case u'7':
-      if (open)
+      // Counted as the checker counts it: only once the batch has an entry.
+      if (open && open->haveEntry)
         ++open->count;
       break;
     case u'8': {

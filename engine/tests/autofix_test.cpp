@@ -175,8 +175,9 @@ TEST(AutoFix, EmptyLinesBetweenRecordsAreDroppedNotTurnedIntoRecords) {
   auto lines = sampleLines("valid-payroll.ach");
   lines.insert(lines.begin() + 5, u"");
   lines.insert(lines.begin() + 1, u"   ");
+  lines.insert(lines.begin() + 12, u"\u0001\u0002\t"); // blank once folded
   AutoFixResult r = autoFixAch(joinCrlf(lines));
-  EXPECT_EQ(fixes(r), (std::vector<std::string>{"Removed 2 empty line(s)"}));
+  EXPECT_EQ(fixes(r), (std::vector<std::string>{"Removed 3 empty line(s)"}));
   EXPECT_TRUE(r.changed);
   EXPECT_EQ(r.text, readSample("valid-payroll.ach"));
 }
@@ -328,4 +329,15 @@ TEST(RecordWriters, FitCutAndRefuseToCutNumbers) {
   EXPECT_EQ(line, u"1XY45");
   setSlice(line, 4, 8, u"A");
   EXPECT_EQ(line, u"1XYA    ");
+}
+
+TEST(RecalcControls, AnAddendaBeforeTheBatchsFirstEntryCountsNowhere) {
+  auto lines = validRecords();
+  // The addenda moved before the second batch's first entry: an orphan to the checker.
+  std::swap(lines[9], lines[10]);
+  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  std::vector<std::string> codes = analysisCodes(r.text);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "ADDENDA_ORPHAN"), 1);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "BC_COUNT"), 0);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "FC_COUNT"), 0);
 }
