@@ -158,6 +158,18 @@ struct Scanner {
   View s;
   View name;
   bool noEndTag = false;
+  // The last ">" found and where its search began: start tags that follow each other without a
+  // ">" between them share it, so the search is not repeated for each of them.
+  size_t cachedFrom = View::npos, cachedGt = View::npos;
+
+  size_t nextGt(size_t from) {
+    if (cachedFrom == View::npos || from < cachedFrom ||
+        (cachedGt != View::npos && from > cachedGt)) {
+      cachedFrom = from;
+      cachedGt = s.find(u'>', from);
+    }
+    return cachedGt;
+  }
 
   std::optional<Element> next(size_t from) {
     for (size_t i = s.find(u'<', from); i != View::npos; i = s.find(u'<', i + 1)) {
@@ -170,7 +182,7 @@ struct Scanner {
         continue;
       if (afterName < s.size() && isWordChar(s[afterName]))
         continue; // a longer name
-      size_t gt = s.find(u'>', afterName);
+      size_t gt = nextGt(afterName);
       if (gt == View::npos)
         return std::nullopt; // no later start tag can close either
       View attrs = s.substr(afterName, gt - afterName);
