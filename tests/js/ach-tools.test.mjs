@@ -1,0 +1,190 @@
+// The file tools through the WebAssembly facade: the shapes the page reads, the samples' stated
+// results, the page's clock, and the same answers as the native engine for the main paths.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, existsSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import {
+  toAsciiSafe, autoFixAch, parseCsv, csvToAch, buildPrenoteBatch, BANK_PRESETS, SAMPLE_CSV,
+} from '../../src/core/ach-tools.js';
+import { analyzeAch } from '../../src/core/ach.js';
+
+const sample = (name) => readFileSync(new URL(`../../src/samples/${name}`, import.meta.url), 'utf8');
+const NOW = new Date(2026, 10, 27, 9, 15); // local 2026-11-27 09:15
+const PAYEE_MAP = { nameCol: 0, routingCol: 1, accountCol: 2, amountCol: 3, typeCol: 4, idCol: 5, addendaCol: 6 };
+const CONFIG = {
+  destRouting: '021000021', destName: 'JPMorgan Chase', originId: '1234567890',
+  originName: 'Acme Widgets Inc', companyName: 'Acme Widgets Inc', companyId: '1234567890',
+  secCode: 'PPD', entryDesc: 'Payroll', effectiveDate: '2026-12-01', balancedOffset: false,
+  offsetRouting: '', offsetAccount: '',
+};
+
+test('toAsciiSafe folds any value to printable ASCII', () => {
+  assert.equal(toAsciiSafe(null), '');
+  assert.equal(toAsciiSafe(undefined), '');
+  assert.equal(toAsciiSafe(12.5), '12.5');
+  assert.equal(toAsciiSafe('Jos\u00e9 Stra\u00dfe \ufb01 \u1e9e'), 'Jose Strasse fi SS');
+  // One space per UTF-16 unit: tab, CR, LF, U+FFFD, a lone surrogate, and two for an emoji.
+  assert.equal(toAsciiSafe('a\tb\r\n\ufffd\ud800\u{1F600}'), 'a b' + ' '.repeat(6));
+});
+
+test('autoFixAch: the broken sample gets its four fixes, and a repaired text stays', () => {
+  const broken = sample('broken-payroll.ach');
+  const r = autoFixAch(broken);
+  assert.deepEqual(Object.keys(r), ['text', 'fixes', 'changed']);
+  assert.deepEqual(r.fixes, [
+    'Padded/trimmed 1 record(s) to 94 characters',
+    'Uppercased alphanumeric text in 1 record(s)',
+    'Recalculated 1 Batch Control record(s)',
+    'Recalculated File Control totals and block count',
+  ]);
+  assert.equal(r.changed, true);
+  const again = autoFixAch(r.text);
+  assert.deepEqual(again, { text: r.text, fixes: [], changed: false });
+  const valid = sample('valid-payroll.ach');
+  assert.deepEqual(autoFixAch(valid), { text: valid, fixes: [], changed: false });
+  assert.deepEqual(autoFixAch('\ufeff'), { text: '\ufeff', fixes: [], changed: false });
+  const lf = autoFixAch(valid.replaceAll('\r\n', '\n'));
+  assert.equal(lf.text, valid);
+  assert.deepEqual(lf.fixes, ['Normalized line endings to CRLF']);
+});
+
+test('parseCsv and the sample list', () => {
+  assert.equal(SAMPLE_CSV.split('\n').length, 6);
+  assert.ok(!SAMPLE_CSV.endsWith('\n'));
+  const t = parseCsv(SAMPLE_CSV);
+  assert.deepEqual(Object.keys(t), ['headers', 'rows']);
+  assert.deepEqual(t.headers, ['Name', 'Routing', 'Account', 'Amount', 'Type', 'ID', 'Addenda']);
+  assert.equal(t.rows.length, 5);
+  assert.ok(t.rows.every((r) => r.length === 7));
+  assert.deepEqual(t.rows[4].slice(1), ['026009593', '7788990011', '1250.00', 'credit', 'INV-20931', 'INV 20931 NET30']);
+  assert.deepEqual(parseCsv('\ufeff a ,"b, ""c""\n d "\r\n\r\n,\n1,2'), { headers: ['a', 'b, "c"\n d'], rows: [['1', '2']] });
+  assert.deepEqual(parseCsv(''), { headers: [], rows: [] });
+  assert.deepEqual(parseCsv(null), { headers: [], rows: [] });
+});
+
+test('BANK_PRESETS in the screens\u2019 order', () => {
+  assert.deepEqual(Object.keys(BANK_PRESETS), ['standard', 'chase_balanced', 'wells_balanced', 'bofa']);
+  assert.deepEqual(BANK_PRESETS.wells_balanced, {
+    label: 'Wells Fargo (Balanced Offset)', destRouting: '121000248', destName: 'WELLS FARGO BANK', balancedOffset: true,
+  });
+});
+
+test('csvToAch: the sample list makes a ten-record file that passes and needs no repair', () => {
+  const r = csvToAch(parseCsv(SAMPLE_CSV).rows, PAYEE_MAP, CONFIG, NOW);
+  assert.deepEqual(Object.keys(r), ['text', 'errors', 'entryCount', 'totalCreditCents', 'totalDebitCents', 'summaryLabel']);
+  assert.deepEqual(r.errors, []);
+  assert.equal(r.entryCount, 5);
+  assert.equal(r.totalCreditCents, 880895);
+  assert.equal(r.summaryLabel, '5 entries \u00b7 CR $8,808.95 \u00b7 DR $0.00');
+  const lines = r.text.split('\r\n');
+  assert.equal(lines.pop(), '');
+  assert.equal(lines.length, 10);
+  assert.equal(lines[0].slice(23, 33), '2611270915');
+  const a = analyzeAch(r.text, { today: NOW });
+  assert.equal(a.summary.status, 'pass');
+  assert.equal(a.issues.length, 0);
+  assert.deepEqual(autoFixAch(r.text), { text: r.text, fixes: [], changed: false });
+});
+
+test('csvToAch: failures come back as messages with no text and no label', () => {
+  const r = csvToAch([['', 'x', '', '12,50', 'wire']], PAYEE_MAP, { ...CONFIG, effectiveDate: '2026-02-30' }, NOW);
+  assert.equal(r.text, '');
+  assert.equal('summaryLabel' in r, false);
+  assert.deepEqual(r.errors, [
+    'Effective date must be YYMMDD or YYYY-MM-DD.',
+    'CSV row 2: Receiver Name is blank.',
+    'CSV row 2: Invalid routing number "x".',
+    'CSV row 2: Account number is blank.',
+    'CSV row 2: Invalid amount "12,50".',
+    'CSV row 2: Unrecognized transaction type "wire".',
+  ]);
+  assert.equal(r.entryCount, 1);
+  assert.deepEqual(csvToAch(null, null, null, NOW).errors[0],
+    'Destination bank routing number must be a valid 9-digit ABA routing number.');
+});
+
+test('csvToAch writes the page\u2019s local date and time when not given one', () => {
+  const before = new Date();
+  const r = csvToAch([['A', '021000021', '1', '1.00']], { ...PAYEE_MAP, typeCol: -1, idCol: -1, addendaCol: -1 }, CONFIG);
+  const after = new Date();
+  const stamp = (d) => [d.getFullYear() % 100, d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes()]
+    .map((n) => String(n).padStart(2, '0')).join('');
+  assert.ok([stamp(before), stamp(after)].includes(r.text.slice(23, 33)));
+});
+
+test('buildPrenoteBatch: $0.00 prenotes of the same account and direction', () => {
+  const rows = ['credit', 'savings credit', 'debit', 'savings debit', '32', '37']
+    .map((type) => ['A', '021000021', '1', '99.00', type, 'X']);
+  const r = buildPrenoteBatch(rows, { ...CONFIG, balancedOffset: true, offsetAccount: '1' }, NOW);
+  assert.deepEqual(r.errors, []);
+  const lines = r.text.split('\r\n');
+  assert.deepEqual(lines.slice(2, 8).map((l) => l.slice(1, 3)), ['23', '33', '28', '38', '33', '38']);
+  assert.equal(lines[1].slice(53, 63), 'PRENOTE   ');
+  assert.equal(r.totalCreditCents + r.totalDebitCents, 0);
+});
+
+// The native engine behind a line protocol (engine/tools/tools_golden.cpp), built by the build.
+const goldenPath = [
+  process.env.ACH_TOOLS_GOLDEN,
+  new URL('../../build/native/engine/tools/ach_tools_golden', import.meta.url).pathname,
+].find((p) => p && existsSync(p));
+
+function hex(s) {
+  let out = '';
+  for (let i = 0; i < s.length; i++) out += s.charCodeAt(i).toString(16).padStart(4, '0');
+  return out;
+}
+const rowsArg = (rows) => rows.map((r) => `${r.length}:${r.map(hex).join(',')}`).join(';');
+const configArg = (c) => [
+  c.destRouting, c.destName, c.originId, c.originName, c.companyName, c.companyId, c.secCode,
+  c.entryDesc, c.effectiveDate, c.offsetRouting, c.offsetAccount,
+].map(hex).concat(c.balancedOffset ? '1' : '0').join(',');
+const nowArg = (d) => [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes()].join(',');
+
+function native(requests) {
+  const r = spawnSync(goldenPath, { input: requests.map((q) => q.join('\t')).join('\n') + '\n', maxBuffer: 1 << 28 });
+  assert.equal(r.status, 0, String(r.stderr));
+  return String(r.stdout).trim().split('\n').map((l) => JSON.parse(l));
+}
+
+test('the same results as the native engine', { skip: goldenPath ? false : 'native build not found' }, () => {
+  const valid = sample('valid-payroll.ach');
+  const broken = sample('broken-payroll.ach');
+  const texts = [
+    '', 'Jos\u00e9 \ufb01 \u00bd \ud55c \ud800 \u{1D400} \u2122 \u00c5ngstr\u00f6m e\u0301',
+    valid, broken, '\ufeff' + broken.replaceAll('\r\n', '\r'), broken.replaceAll('\r\n', ''),
+    valid.replace('JOHN A SMITH', 'J\u00f6hn \ufb01 Sm\u00eft\u1e9e').replace('\r\n5', '\r\n\r\n\r\n5'),
+  ];
+  const csvs = [SAMPLE_CSV, '', 'a,"b\n""c""",\r\n\r\n  x , y\r"unclosed, z'];
+  const rows = parseCsv(SAMPLE_CSV).rows;
+  const configs = [
+    CONFIG,
+    { ...CONFIG, balancedOffset: true, offsetRouting: '121000248', offsetAccount: 'ops-1', secCode: 'ctx' },
+    { ...CONFIG, companyName: '\u4e2d\u6587', effectiveDate: '20261201', destRouting: '02100002-1' },
+  ];
+  const rowSets = [rows, [], [['Zo\u00eb', '021-000-021', 'acct', '$1,234.5', 'DR', 'id', 'memo']], [['', 'x', '', '12,50', 'wire']]];
+  const requests = [];
+  const facade = [];
+  for (const t of texts) {
+    requests.push(['fold', hex(t)]);
+    facade.push(toAsciiSafe(t));
+    requests.push(['autofix', hex(t)]);
+    facade.push(autoFixAch(t));
+  }
+  for (const c of csvs) {
+    requests.push(['parsecsv', hex(c)]);
+    facade.push(parseCsv(c));
+  }
+  for (const cfg of configs) {
+    for (const rs of rowSets) {
+      requests.push(['csvtoach', rowsArg(rs), '0,1,2,3,4,5,6', configArg(cfg), nowArg(NOW)]);
+      facade.push(csvToAch(rs, PAYEE_MAP, cfg, NOW));
+      requests.push(['prenote', rowsArg(rs), configArg(cfg), nowArg(NOW)]);
+      facade.push(buildPrenoteBatch(rs, cfg, NOW));
+    }
+  }
+  const answers = native(requests);
+  assert.equal(answers.length, facade.length);
+  for (let i = 0; i < answers.length; i++) assert.deepEqual(facade[i], answers[i], JSON.stringify(requests[i]).slice(0, 120));
+});
