@@ -1,6 +1,7 @@
 // Entry edits, raw patches, merge and reversal: every result must come back in the one shape
 // with control records the checker agrees with; every refusal must leave the text untouched.
 #include "ach/edit.hpp"
+#include "ach/generator.hpp"
 #include "test_util.hpp"
 
 #include <gtest/gtest.h>
@@ -440,4 +441,36 @@ TEST(Reversal, TheMapPairsEachCodeWithItsOppositeOfTheSameAccount) {
   }
   for (auto none : {u"21", u"24", u"53", u"56", u"29"})
     EXPECT_FALSE(reversingCode(none));
+}
+
+TEST(Merge, TwoGeneratedFilesPassTheChecker) {
+  GeneratorConfig cfg;
+  cfg.destRouting = u"021000021";
+  cfg.destName = u"JPMorgan Chase";
+  cfg.originId = u"1234567890";
+  cfg.companyName = u"Acme Widgets";
+  cfg.effectiveDate = u"2026-12-01";
+  const LocalDateTime now{2026, 11, 30, 9, 15};
+  std::vector<std::vector<std::u16string>> payroll = {
+      {u"Alice", u"021000021", u"111", u"100.00", u"credit", u"A1", u""},
+      {u"Bob", u"026009593", u"222", u"50.25", u"savings credit", u"B1", u"NOTE"}};
+  GeneratorResult first = csvToAch(payroll, PAYEE_ROW_MAP, cfg, now);
+  cfg.destRouting = u"026009593"; // another ODFI, so the two files' trace numbers differ
+  cfg.secCode = u"CCD";
+  std::vector<std::vector<std::u16string>> collections = {
+      {u"Carol", u"121000358", u"333", u"75.00", u"debit", u"C1", u""}};
+  GeneratorResult second = csvToAch(collections, PAYEE_ROW_MAP, cfg, now);
+  ASSERT_TRUE(first.errors.empty() && second.errors.empty());
+
+  std::vector<std::u16string> texts = {first.text, second.text};
+  MergeResult m = mergeAchFiles(texts);
+  ASSERT_TRUE(m.errors.empty());
+  EXPECT_EQ(m.batchCount, 2);
+  AchAnalysis a = analyzeAch(m.text, TODAY);
+  EXPECT_EQ(codes(a), std::vector<std::string>{});
+  ASSERT_EQ(a.batches.size(), 2u);
+  EXPECT_EQ(cols(m.text, a.batches[1].headerLine, 88, 94), u"0000002");
+  EXPECT_EQ(a.summary.totalCreditCents, 15025);
+  EXPECT_EQ(a.summary.totalDebitCents, 7500);
+  expectWellFormed(m.text);
 }
