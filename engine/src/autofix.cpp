@@ -87,22 +87,18 @@ AutoFixResult autoFixAch(std::u16string_view text) {
         ++fitted;
       continue;
     }
-    std::u16string rec;
-    if (needsFold(line)) {
-      rec = foldRecord(line, sec);
-      if (isBlank(rec)) { // control characters and spaces only: a stray line as well
-        ++empty;
-        continue;
-      }
-      if (rec != line)
-        ++converted;
-    } else {
-      rec = std::u16string(line);
+    const bool fold = needsFold(line);
+    std::u16string rec = fold ? foldRecord(line, sec) : std::u16string(line);
+    const bool converted1 = fold && rec != line;
+    const bool fitted1 = rec.size() != static_cast<size_t>(RECORD_LENGTH);
+    fitRecord(rec);
+    // Nothing but spaces in its 94 columns once folded (control characters, say): a stray line.
+    if (isBlank(rec)) {
+      ++empty;
+      continue;
     }
-    if (rec.size() != static_cast<size_t>(RECORD_LENGTH)) {
-      fitRecord(rec);
-      ++fitted;
-    }
+    converted += converted1;
+    fitted += fitted1;
     if (rec[0] == u'5')
       sec = std::u16string(trim(std::u16string_view(rec).substr(50, 3)));
     if (isPaddingRecord(rec)) {

@@ -176,8 +176,9 @@ TEST(AutoFix, EmptyLinesBetweenRecordsAreDroppedNotTurnedIntoRecords) {
   lines.insert(lines.begin() + 5, u"");
   lines.insert(lines.begin() + 1, u"   ");
   lines.insert(lines.begin() + 12, u"\u0001\u0002\t"); // blank once folded
+  lines.insert(lines.begin() + 3, std::u16string(94, u' ') + u"X"); // blank once fitted
   AutoFixResult r = autoFixAch(joinCrlf(lines));
-  EXPECT_EQ(fixes(r), (std::vector<std::string>{"Removed 3 empty line(s)"}));
+  EXPECT_EQ(fixes(r), (std::vector<std::string>{"Removed 4 empty line(s)"}));
   EXPECT_TRUE(r.changed);
   EXPECT_EQ(r.text, readSample("valid-payroll.ach"));
 }
