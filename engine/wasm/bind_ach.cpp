@@ -7,6 +7,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace emscripten;
@@ -21,6 +22,28 @@ struct TextBuffer {
   size_t reserve(size_t n) {
     text.assign(n, u'\0');
     return reinterpret_cast<size_t>(text.data());
+  }
+  // JavaScript wrote the text as n ASCII bytes at the front of the buffer (its encoder does
+  // that far faster than a loop of charCodeAt); widen them to UTF-16 in place, from the back,
+  // so every byte is read before its place is overwritten.
+  void widenAscii(size_t n) {
+    if (n > text.size()) return;
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    size_t i = n;
+    while (i % 4 != 0) {
+      --i;
+      unsigned char b = bytes[i];
+      text[i] = b;
+    }
+    while (i > 0) {
+      i -= 4;
+      uint32_t four;
+      std::memcpy(&four, bytes + i, 4);
+      uint64_t x = four;
+      x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
+      x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
+      std::memcpy(bytes + 2 * i, &x, 8); // little-endian: byte k becomes unit k
+    }
   }
 };
 
@@ -280,7 +303,10 @@ std::u16string maskAccount(const std::u16string& s) { return ach::maskAccount(s)
 } // namespace
 
 EMSCRIPTEN_BINDINGS(ach_checker) {
-  class_<TextBuffer>("TextBuffer").constructor<>().function("reserve", &TextBuffer::reserve);
+  class_<TextBuffer>("TextBuffer")
+      .constructor<>()
+      .function("reserve", &TextBuffer::reserve)
+      .function("widenAscii", &TextBuffer::widenAscii);
   class_<Analysis>("Analysis")
       .function("meta", &Analysis::meta)
       .function("lineStarts", &Analysis::lineStarts)

@@ -50,12 +50,25 @@ export function lazyList(length, make) {
   });
 }
 
-// Copies a JavaScript string into a buffer of the engine, unit by unit (lone surrogates kept).
+// Copies a JavaScript string into a buffer of the engine. An ASCII text (every ACH file that
+// follows the rules) goes through the encoder, which writes it as bytes at native speed, and the
+// engine widens those in place; anything else is copied unit by unit (lone surrogates kept).
+const encoder = new TextEncoder();
 export function textBuffer(text) {
   const buf = new engine.TextBuffer();
-  const ptr = buf.reserve(text.length) >>> 1;
+  const n = text.length;
+  const at = buf.reserve(n);
+  if (n >= 256) {
+    // UTF-8 takes one byte per unit exactly when every unit is ASCII.
+    const { read, written } = encoder.encodeInto(text, new Uint8Array(engine.HEAPU16.buffer, at, n));
+    if (read === n && written === n) {
+      buf.widenAscii(n);
+      return buf;
+    }
+  }
+  const ptr = at >>> 1;
   const heap = engine.HEAPU16; // read after reserve: the memory may have grown
-  for (let i = 0; i < text.length; i++) heap[ptr + i] = text.charCodeAt(i);
+  for (let i = 0; i < n; i++) heap[ptr + i] = text.charCodeAt(i);
   return buf;
 }
 

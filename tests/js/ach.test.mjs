@@ -205,6 +205,22 @@ test('UTF-16 positions and lone surrogates cross unchanged', () => {
   assert.equal(pc.message, 'Priority Code is "\uD83D\uDE00"; it is normally "01".');
 });
 
+test('long texts reach the engine unit for unit, ASCII or not', () => {
+  // Past a few hundred units an ASCII text crosses as bytes and is widened by the engine; any
+  // other unit, wherever it sits, sends the whole text across unit by unit.
+  const fh = sample('valid-payroll.ach').split('\r\n')[0];
+  for (const tail of ['', '\u00e9', '\uD800', '\u{1F600}', '\uFFFD']) {
+    const last = '1' + 'Z'.repeat(400) + tail;
+    const a = analyzeAch(`${fh}\n${last}`);
+    assert.equal(a.fileHeader.immediateOriginName, fh.slice(63, 86).trim());
+    const bad = a.issues.find((i) => i.code === 'BAD_CHAR');
+    if (tail === '') assert.equal(bad, undefined);
+    else assert.equal(bad.message, `Invalid character (code ${tail.charCodeAt(0)}) at position 402. Only printable ASCII is allowed.`);
+    const length = a.issues.find((i) => i.code === 'LINE_LENGTH' && i.line === 2);
+    assert.match(length.message, new RegExp(`\\b${last.length}\\b`));
+  }
+});
+
 test('analyzeAch never throws, whatever the input', () => {
   const inputs = [
     '', '\n\n\n', '\r', '\0'.repeat(300), '\uD800'.repeat(200), 'x'.repeat(1 << 20),
