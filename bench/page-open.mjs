@@ -60,10 +60,10 @@ for (const entries of sizes) {
       const total = performance.now() - started;
       const checked = Number(/checked in (\d+) ms/.exec(document.querySelector('#fileName').textContent)?.[1]);
       // The banner's repair check, timed on its own.
-      const { tools } = await import('./app/tools.js');
+      const { autoFixAch } = await import('./core/ach-tools.js');
       const repairStarted = performance.now();
-      tools?.autoFixAch(state.rawText);
-      const repair = tools ? performance.now() - repairStarted : NaN;
+      autoFixAch(state.rawText);
+      const repair = performance.now() - repairStarted;
       return { total, checked, repair, status: state.result.summary.status, entryCount: state.result.summary.entryCount };
     });
     console.log(

@@ -3,7 +3,7 @@
 import { $, toast } from './shell.js';
 import { state, view, MAX_FILE_BYTES } from './state.js';
 import { hooks } from './hooks.js';
-import { tools } from './tools.js';
+import { pain001ToAch } from '../core/ach-tools.js';
 import { loadText, switchTab } from './inspector.js';
 
 export const SAMPLES = ['valid-payroll.ach', 'broken-payroll.ach'];
@@ -52,9 +52,9 @@ export async function readFile(file) {
 }
 
 function importPain001(name, text) {
-  const converted = typeof tools?.pain001ToAch === 'function' ? tools.pain001ToAch(text) : null;
-  if (!converted || !converted.text) {
-    toast(converted?.errors?.[0] ?? 'Could not convert ISO 20022 pain.001 XML.');
+  const converted = pain001ToAch(text);
+  if (!converted.text) {
+    toast(converted.errors[0] ?? 'Could not convert ISO 20022 pain.001 XML.');
     return;
   }
   if (!confirmDiscard()) return;

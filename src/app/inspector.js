@@ -1,11 +1,11 @@
 // The File Inspector: loadText, undo, the status banner with auto-fix, the summary cards,
 // the issues list, the batches and entries list with its search, tabs and masking.
 import { analyzeAch, formatMoney } from '../core/ach.js';
+import { autoFixAch } from '../core/ach-tools.js';
 import { TRANSACTION_CODES, SEC_CODES, SERVICE_CLASS_CODES, RETURN_REASON_CODES } from '../core/codes.js';
 import { $, el, fmtDate, acct, count, toast, setActiveNav, setCaption, lookup } from './shell.js';
 import { state, view, MAX_ENTRY_ROWS, MAX_UNDO } from './state.js';
 import { hooks } from './hooks.js';
-import { tools } from './tools.js';
 
 const TABS = ['issues', 'entries', 'raw'];
 const SEARCH_DELAY_MS = 120;
@@ -107,8 +107,7 @@ export function render() {
 // A file without a File Control reports its re-appended padding as a change every time, so the
 // text itself decides.
 function pendingFix() {
-  if (!tools) return null;
-  const fixed = tools.autoFixAch(state.rawText);
+  const fixed = autoFixAch(state.rawText);
   return fixed.changed && fixed.text !== state.rawText ? fixed : null;
 }
 

@@ -2,7 +2,7 @@
 // the keyboard's open shortcut.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSuite, chooseFile, waitForCaption, toastText, PAIN001_MISSING } from './helpers.mjs';
+import { startSuite, chooseFile, waitForCaption, toastText } from './helpers.mjs';
 import { sample, PAIN001 } from './fixtures.mjs';
 
 let suite;
@@ -70,7 +70,7 @@ test('files are read as UTF-8: one leading byte-order mark dropped, invalid byte
   await page.closeAll();
 });
 
-test('pain.001 XML is converted, by name or by content', { skip: PAIN001_MISSING }, async () => {
+test('pain.001 XML is converted, by name or by content', async () => {
   const page = await suite.newPage();
   const withoutDeclaration = PAIN001.slice(PAIN001.indexOf('<Document'));
   for (const [name, text, loaded] of [
@@ -86,7 +86,7 @@ test('pain.001 XML is converted, by name or by content', { skip: PAIN001_MISSING
   await page.closeAll();
 });
 
-test('a refused pain.001 file shows why and leaves the current file', { skip: PAIN001_MISSING }, async () => {
+test('a refused pain.001 file shows why and leaves the current file', async () => {
   const page = await suite.newPage();
   await chooseFile(page, 'payroll.ach', sample('valid-payroll.ach'));
   await waitForCaption(page, 'payroll.ach · ');

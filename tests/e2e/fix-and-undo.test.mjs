@@ -9,7 +9,6 @@ import {
   waitForCaption,
   texts,
   toastText,
-  TOOLS_MISSING,
 } from './helpers.mjs';
 import { sample } from './fixtures.mjs';
 
@@ -45,7 +44,7 @@ function answerNextDialog(page, accept) {
 const undoDepth = (page) =>
   page.evaluate(async () => (await import('./app/state.js')).state.undoStack.length);
 
-test('auto-fix of the broken sample, then undo back to it', { skip: TOOLS_MISSING }, async () => {
+test('auto-fix of the broken sample, then undo back to it', async () => {
   const page = await suite.newPage();
   await loadSampleFromSidebar(page, 'broken-payroll.ach');
   await page.click('#autoFixBtn');
@@ -70,7 +69,7 @@ test('auto-fix of the broken sample, then undo back to it', { skip: TOOLS_MISSIN
   await page.closeAll();
 });
 
-test('auto-fix names the fixed file after the current one', { skip: TOOLS_MISSING }, async () => {
+test('auto-fix names the fixed file after the current one', async () => {
   const broken = sample('broken-payroll.ach');
   const page = await suite.newPage();
   for (const [name, fixed] of [
@@ -89,7 +88,7 @@ test('auto-fix names the fixed file after the current one', { skip: TOOLS_MISSIN
   await page.closeAll();
 });
 
-test('no fix button when the repair would leave the text as it is', { skip: TOOLS_MISSING }, async () => {
+test('no fix button when the repair would leave the text as it is', async () => {
   const valid = sample('valid-payroll.ach');
   const lines = valid.split('\r\n');
   // Lines 1-13 are the File Header and both batches; without the File Control, the repair

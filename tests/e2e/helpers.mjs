@@ -23,17 +23,6 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
-export function toolsPresent() {
-  return fs.existsSync(path.join(SRC, 'core/ach-tools.js'));
-}
-
-export const TOOLS_MISSING = toolsPresent() ? false : 'src/core/ach-tools.js is not there yet';
-export const PAIN001_MISSING =
-  TOOLS_MISSING ||
-  (/export (async )?function pain001ToAch\b/.test(fs.readFileSync(path.join(SRC, 'core/ach-tools.js'), 'utf8'))
-    ? false
-    : 'src/core/ach-tools.js has no pain001ToAch yet');
-
 // One browser (with its own fresh profile) and one server for a test file; each test takes a
 // fresh context, so storage and clock are its own.
 export async function startSuite({ root = SRC } = {}) {

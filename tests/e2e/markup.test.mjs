@@ -2,7 +2,7 @@
 // literally and creates no element.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSuite, chooseFile, waitForCaption, texts, TOOLS_MISSING } from './helpers.mjs';
+import { startSuite, chooseFile, waitForCaption, texts } from './helpers.mjs';
 import { buildAch } from './fixtures.mjs';
 
 let suite;
@@ -54,11 +54,9 @@ test('markup in a receiver name, a company name, addenda, bank names and the fil
   const tooltip = await page.getAttribute('tr[data-line="3"]', 'title');
   assert.ok(tooltip === null || !tooltip.includes('&lt;'), 'tooltips are not escaped twice');
 
-  // The auto-fixed name keeps the file's own name as text too.
-  if (!TOOLS_MISSING && (await page.locator('#autoFixBtn').count())) {
-    await page.click('#autoFixBtn');
-    await waitForCaption(page, '<s onclick=1>pay<img src=x>-fixed.ach · ');
-    assert.equal(await page.locator(FOREIGN).count(), 0);
-  }
+  // The fixed file's name (the repair upper-cases the lower-case names) stays text as well.
+  await page.click('#autoFixBtn');
+  await waitForCaption(page, '<s onclick=1>pay<img src=x>-fixed.ach · ');
+  assert.equal(await page.locator(FOREIGN).count(), 0);
   await page.closeAll();
 });

@@ -9,7 +9,6 @@ import {
   texts,
   toastText,
   activeTab,
-  TOOLS_MISSING,
 } from './helpers.mjs';
 
 let suite;
@@ -146,7 +145,7 @@ test('broken sample: fail banner, issues in order with their places, pill count 
     ['issue warning has-line', 'Line 6col 55–76', 'LOWERCASE'],
   ]);
   assert.equal(await page.textContent('.issue.warning .issue-field'), 'Receiver Name');
-  if (!TOOLS_MISSING) assert.equal(await page.locator('#autoFixBtn').count(), 1);
+  assert.equal(await page.locator('#autoFixBtn').count(), 1);
 
   await page.click('[data-tab="entries"]');
   const tints = await page.$$eval('tr.entry-row', (rows) => rows.map((r) => `${r.dataset.line}:${r.className}`));
