@@ -138,3 +138,34 @@ test('the entries list draws at most 250 rows, then says so', async () => {
   assert.equal((await texts(page, 'tr.entry-row td:nth-child(6)')).join(), 'PAYEE 253');
   await page.closeAll();
 });
+
+test('cards and rows of unusual files: several dates, no File Header, a malformed debit amount', async () => {
+  const page = await suite.newPage();
+  const threeDates = buildAch({
+    batches: ['261201', '261202', '261201', '261203'].map((effective) => ({ effective, entries: entries(1) })),
+  });
+  await chooseFile(page, 'dates.ach', threeDates);
+  await waitForCaption(page, 'dates.ach · ');
+  assert.deepEqual(await texts(page, '#cards .card:nth-child(4) > *'), ['Effective date', '2026-12-01, 2026-12-02', '+1 more']);
+
+  const noHeader = threeDates.split('\r\n').slice(1).join('\r\n');
+  await chooseFile(page, 'no-header.ach', noHeader);
+  await waitForCaption(page, 'no-header.ach · ');
+  assert.deepEqual(await texts(page, '#cards .card:nth-child(5) > *'), ['Destination bank', '—', '']);
+  assert.deepEqual(await texts(page, '#cards .card:nth-child(6) > *'), ['Originator', '—', '']);
+  // The issue without a line ("No File Header ... found.") does nothing when clicked.
+  const fileIssue = page.locator('.issue:not(.has-line)').first();
+  assert.equal(await fileIssue.locator('.issue-where').textContent(), 'File');
+  await fileIssue.click();
+  assert.equal(await page.getAttribute('[data-tab="issues"]', 'aria-selected'), 'true');
+
+  const badDebit = buildAch({ batches: [{ serviceClass: '200', entries: [{ code: '27', cents: 500 }] }] }).replace(
+    /^(627.{26})0000000500/m,
+    '$100000ABCDE',
+  );
+  await chooseFile(page, 'bad-debit.ach', badDebit);
+  await waitForCaption(page, 'bad-debit.ach · ');
+  await page.click('[data-tab="entries"]');
+  assert.equal(await page.textContent('tr.entry-row td:nth-child(5)'), '−—');
+  await page.closeAll();
+});

@@ -215,3 +215,46 @@ test('a sample that cannot be fetched shows a message and applies no tab or line
     await page.closeAll();
   }
 });
+
+test('shortcuts take the key only when they act', async () => {
+  const page = await suite.newPage();
+  const press = (key, extra = {}) =>
+    page.evaluate(
+      ([k, e]) => {
+        const event = new KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true, cancelable: true, ...e });
+        document.body.dispatchEvent(event);
+        return event.defaultPrevented;
+      },
+      [key, extra],
+    );
+  // Nothing loaded, nothing to undo, the wizard not shown: only Ctrl+O is taken.
+  assert.deepEqual(
+    [await press('o'), await press('O', { shiftKey: true }), await press('s'), await press('p'), await press('z')],
+    [true, true, false, false, false],
+  );
+  assert.equal(await press('o', { ctrlKey: false, metaKey: true }), true);
+  await loadSampleFromSidebar(page, 'valid-payroll.ach');
+  assert.equal(await press('p'), true);
+  assert.equal(await press('P', { ctrlKey: false, metaKey: true }), true);
+  await page.closeAll();
+});
+
+test('one message at a time, each shown for 2.6 seconds', async () => {
+  const page = await suite.newPage({ clock: 'install' });
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  await page.evaluate(async () => {
+    const { toast } = await import('./app/shell.js');
+    toast('first <b>message</b>');
+  });
+  await page.clock.runFor(2000);
+  await page.evaluate(async () => (await import('./app/shell.js')).toast('second'));
+  assert.deepEqual(await texts(page, '.toast'), ['second']);
+  await page.clock.runFor(2599);
+  assert.deepEqual(await texts(page, '.toast'), ['second']);
+  await page.clock.runFor(1);
+  assert.deepEqual(await texts(page, '.toast'), []);
+  await page.evaluate(async () => (await import('./app/shell.js')).toast('<b>plain</b>'));
+  assert.deepEqual(await texts(page, '.toast'), ['<b>plain</b>']);
+  assert.equal(await page.locator('.toast b').count(), 0);
+  await page.closeAll();
+});
