@@ -45,8 +45,18 @@ std::unique_ptr<AutoFix> autoFixAch(const std::u16string &text) {
   return std::make_unique<AutoFix>(std::move(r), same);
 }
 
-std::u16string toAsciiSafe(const std::u16string &s) {
-  return ach::toAsciiSafe(s);
+// A text handed out as a view (embind's own decoding is per unit and slow on long texts).
+class Units {
+public:
+  explicit Units(std::u16string s) : s_(std::move(s)) {}
+  val view() const { return unitsView(s_); }
+
+private:
+  std::u16string s_;
+};
+
+std::unique_ptr<Units> toAsciiSafe(const std::u16string &s) {
+  return std::make_unique<Units>(ach::toAsciiSafe(s));
 }
 
 // Rows written by JavaScript straight into engine memory: reserve, then fill the three arrays.
@@ -171,6 +181,7 @@ EMSCRIPTEN_BINDINGS(ach_tools) {
       .function("fixes", &AutoFix::fixes)
       .function("errors", &AutoFix::errors)
       .function("changed", &AutoFix::changed);
+  class_<Units>("Units").function("view", &Units::view);
   class_<Grid>("Grid")
       .constructor<>()
       .function("reserveText", &Grid::reserveText)

@@ -66,7 +66,7 @@ function localNow(now) {
 // Repair and ASCII folding
 
 export function toAsciiSafe(s) {
-  return engine.toAsciiSafe(asText(s));
+  return take(engine.toAsciiSafe(asText(s)), (h) => decodeUnits(h.view()));
 }
 
 // → { text, fixes, changed }, plus errors when a control value was too wide to write.
