@@ -175,7 +175,7 @@ TEST(AutoFix, EmptyLinesBetweenRecordsAreDroppedNotTurnedIntoRecords) {
   auto lines = sampleLines("valid-payroll.ach");
   lines.insert(lines.begin() + 5, u"");
   lines.insert(lines.begin() + 1, u"   ");
-  lines.insert(lines.begin() + 12, u"\u0001\u0002\t"); // blank once folded
+  lines.insert(lines.begin() + 12, u"\u0001\u0002\t");              // blank once folded
   lines.insert(lines.begin() + 3, std::u16string(94, u' ') + u"X"); // blank once fitted
   AutoFixResult r = autoFixAch(joinCrlf(lines));
   EXPECT_EQ(fixes(r), (std::vector<std::string>{"Removed 4 empty line(s)"}));

@@ -103,63 +103,92 @@ TEST(Generator, SampleCsvMakesTheTenRecordFileThatPassesAndNeedsNoRepair) {
 
 TEST(Generator, EveryMessageComesFromTheInputThatCausesIt) {
   struct Case {
-    const char* name;
+    const char *name;
     Rows rows;
-    std::function<void(GeneratorConfig&)> cfg;
+    std::function<void(GeneratorConfig &)> cfg;
     std::vector<std::string> errors;
   };
   const Rows one = {{u"JANE DOE", u"021000021", u"12345", u"10.00", u"credit", u"", u""}};
-  auto same = [](GeneratorConfig&) {};
+  auto same = [](GeneratorConfig &) {};
   auto withRow = [&](std::initializer_list<std::pair<int, std::u16string>> cells) {
     Rows r = one;
-    for (auto& [col, v] : cells) r[0][static_cast<size_t>(col)] = v;
+    for (auto &[col, v] : cells)
+      r[0][static_cast<size_t>(col)] = v;
     return r;
   };
   std::vector<Case> cases = {
-      {"destination routing", one, [](GeneratorConfig& c) { c.destRouting = u"021000022"; },
+      {"destination routing",
+       one,
+       [](GeneratorConfig &c) { c.destRouting = u"021000022"; },
        {"Destination bank routing number must be a valid 9-digit ABA routing number."}},
-      {"origin id", one, [](GeneratorConfig& c) { c.originId = u"  "; },
+      {"origin id",
+       one,
+       [](GeneratorConfig &c) { c.originId = u"  "; },
        {"Originator ID / Tax ID is required."}},
-      {"company name", one, [](GeneratorConfig& c) { c.companyName = u" \t"; },
+      {"company name",
+       one,
+       [](GeneratorConfig &c) { c.companyName = u" \t"; },
        {"Company Name is required."}},
-      {"company name folding to blanks", one, [](GeneratorConfig& c) { c.companyName = u"\u4e2d\u6587"; },
+      {"company name folding to blanks",
+       one,
+       [](GeneratorConfig &c) { c.companyName = u"\u4e2d\u6587"; },
        {"Company Name is required."}},
-      {"effective date", one, [](GeneratorConfig& c) { c.effectiveDate = u"12/01/2026"; },
+      {"effective date",
+       one,
+       [](GeneratorConfig &c) { c.effectiveDate = u"12/01/2026"; },
        {"Effective date must be YYMMDD or YYYY-MM-DD."}},
-      {"effective date that does not exist", one,
-       [](GeneratorConfig& c) { c.effectiveDate = u"2026-02-30"; },
+      {"effective date that does not exist",
+       one,
+       [](GeneratorConfig &c) { c.effectiveDate = u"2026-02-30"; },
        {"Effective date must be YYMMDD or YYYY-MM-DD."}},
       {"name", withRow({{0, u""}}), same, {"CSV row 2: Receiver Name is blank."}},
-      {"name folding to blanks", withRow({{0, u"\u5f20\u4f1f"}}), same,
+      {"name folding to blanks",
+       withRow({{0, u"\u5f20\u4f1f"}}),
+       same,
        {"CSV row 2: Receiver Name is blank."}},
-      {"routing", withRow({{1, u" 02100002X "}}), same,
+      {"routing",
+       withRow({{1, u" 02100002X "}}),
+       same,
        {"CSV row 2: Invalid routing number \" 02100002X \"."}},
       {"account", withRow({{2, u"   "}}), same, {"CSV row 2: Account number is blank."}},
-      {"account too long", withRow({{2, u"123456789012345678"}}), same,
+      {"account too long",
+       withRow({{2, u"123456789012345678"}}),
+       same,
        {"CSV row 2: Account number \"123456789012345678\" is longer than 17 characters."}},
       {"amount", withRow({{3, u"12,50"}}), same, {"CSV row 2: Invalid amount \"12,50\"."}},
-      {"amount too large", withRow({{3, u"$100,000,000.00"}}), same,
+      {"amount too large",
+       withRow({{3, u"$100,000,000.00"}}),
+       same,
        {"CSV row 2: Amount \"$100,000,000.00\" is too large for one entry (at most "
         "$99,999,999.99)."}},
-      {"type", withRow({{4, u"transfer"}}), same,
+      {"type",
+       withRow({{4, u"transfer"}}),
+       same,
        {"CSV row 2: Unrecognized transaction type \"transfer\"."}},
-      {"prenote with an amount", withRow({{4, u"prenote"}, {3, u"1.00"}}), same,
+      {"prenote with an amount",
+       withRow({{4, u"prenote"}, {3, u"1.00"}}),
+       same,
        {"CSV row 2: Prenote/zero-dollar transaction code 23 must have $0.00 amount."}},
       {"no rows", {}, same, {"CSV contains no data rows."}},
-      {"offset routing", one,
-       [](GeneratorConfig& c) {
+      {"offset routing",
+       one,
+       [](GeneratorConfig &c) {
          c.balancedOffset = true;
          c.offsetRouting = u"123";
          c.offsetAccount = u"999";
        },
        {"Balancing offset routing number must be a valid 9-digit routing number."}},
-      {"offset account", one, [](GeneratorConfig& c) { c.balancedOffset = true; },
+      {"offset account",
+       one,
+       [](GeneratorConfig &c) { c.balancedOffset = true; },
        {"Balancing offset account number is required when \"Add balancing offset\" is enabled."}},
-      {"SEC code", one, [](GeneratorConfig& c) { c.secCode = u"PP"; },
+      {"SEC code",
+       one,
+       [](GeneratorConfig &c) { c.secCode = u"PP"; },
        {"SEC code must be three characters."}},
       {"everything in order, rows numbered from 2",
        {one[0], {u"", u"1", u"", u"x", u"wire", u"", u""}},
-       [](GeneratorConfig& c) {
+       [](GeneratorConfig &c) {
          c.destRouting = u"";
          c.originId = u"";
          c.companyName = u"";
@@ -171,7 +200,7 @@ TEST(Generator, EveryMessageComesFromTheInputThatCausesIt) {
         "CSV row 3: Invalid routing number \"1\".", "CSV row 3: Account number is blank.",
         "CSV row 3: Invalid amount \"x\".", "CSV row 3: Unrecognized transaction type \"wire\"."}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     GeneratorConfig cfg = validConfig();
     c.cfg(cfg);
@@ -195,13 +224,15 @@ TEST(Generator, TotalsAndCountsTooWideForTheControlRecordsAreRefused) {
 
   CellGrid big;
   for (int i = 0; i < 500'000; ++i) {
-    for (auto c : {u"A", u"021000021", u"1", u"0", u"", u"", u"memo"}) big.addCell(c);
+    for (auto c : {u"A", u"021000021", u"1", u"0", u"", u"", u"memo"})
+      big.addCell(c);
     big.endRow();
   }
   GeneratorResult b = csvToAch(big, PAYEE_ROW_MAP, validConfig(), NOW);
-  EXPECT_EQ(strings(b.errors), (std::vector<std::string>{
-                                   "The batch would hold 1000000 entry and addenda records; at most "
-                                   "999,999 fit in one batch."}));
+  EXPECT_EQ(
+      strings(b.errors),
+      (std::vector<std::string>{"The batch would hold 1000000 entry and addenda records; at most "
+                                "999,999 fit in one batch."}));
 }
 
 TEST(Generator, BalancingOffsetEvensTheTotals) {
@@ -234,7 +265,8 @@ TEST(Generator, BalancingOffsetEvensTheTotals) {
 TEST(Generator, ServiceClassFollowsTheDirectionsOfTheCodes) {
   auto classOf = [](std::vector<std::u16string> types) {
     Rows rows;
-    for (auto& t : types) rows.push_back({u"A", u"021000021", u"1", u"0.00", t, u"", u""});
+    for (auto &t : types)
+      rows.push_back({u"A", u"021000021", u"1", u"0.00", t, u"", u""});
     GeneratorResult r = csvToAch(rows, PAYEE_ROW_MAP, validConfig(), NOW);
     return r.errors.empty() ? s8(records(r.text)[1].substr(1, 3)) : s8(r.errors[0]);
   };
@@ -245,7 +277,8 @@ TEST(Generator, ServiceClassFollowsTheDirectionsOfTheCodes) {
 
 TEST(Generator, TextsAreFoldedUpperCasedAndCutToTheirFields) {
   Rows rows = {{u"  Zo\u00eb \u00c9lise Montgomery-Fairweather ", u"021-000-021", u"acct-\u00e9x",
-                u"$ 1,234.5", u"Cr", u"ID-\u00fc-0123456789ABCDEF", u"memo \u2122 " + std::u16string(90, u'x')}};
+                u"$ 1,234.5", u"Cr", u"ID-\u00fc-0123456789ABCDEF",
+                u"memo \u2122 " + std::u16string(90, u'x')}};
   GeneratorConfig cfg = validConfig();
   cfg.companyName = u"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale Widgets";
   cfg.effectiveDate = u"261201";
@@ -283,7 +316,8 @@ TEST(Generator, EffectiveDateFormsAndTheCallersClock) {
     ASSERT_TRUE(r.errors.empty()) << s8(d);
     EXPECT_EQ(records(r.text)[1].substr(69, 6), u"261201");
   }
-  for (std::u16string d : {u"20261201", u"2026/12/01", u"26-12-01", u"261301", u"1999-12-31", u"2027-02-29"}) {
+  for (std::u16string d :
+       {u"20261201", u"2026/12/01", u"26-12-01", u"261301", u"1999-12-31", u"2027-02-29"}) {
     cfg.effectiveDate = d;
     EXPECT_EQ(csvToAch(rows, PAYEE_ROW_MAP, cfg, NOW).errors.size(), 1u) << s8(d);
   }
@@ -307,7 +341,7 @@ TEST(Generator, PrenotesKeepAccountAndDirectionOfTheResolvedType) {
   auto recs = records(r.text);
   std::string codes;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const auto& e = recs[2 + i];
+    const auto &e = recs[2 + i];
     codes += s8(e.substr(1, 2)) + " ";
     EXPECT_EQ(e.substr(29, 10), u"0000000000");
     EXPECT_EQ(e[78], u'0');
@@ -326,25 +360,37 @@ TEST(Generator, PrenotesKeepAccountAndDirectionOfTheResolvedType) {
 
 TEST(Generator, AmountsReadOnlyPlainOrThousandsGroupedText) {
   struct Case {
-    const char16_t* raw;
+    const char16_t *raw;
     Cents::Status status;
     int64_t cents;
   };
   const Case cases[] = {
-      {u"$1,234.56", Cents::Ok, 123456},     {u"12", Cents::Ok, 1200},
-      {u"12.5", Cents::Ok, 1250},            {u" 1 234.00 ", Cents::Ok, 123400},
-      {u"-0", Cents::Ok, 0},                 {u"-0.00", Cents::Ok, 0},
-      {u"1,234,567.89", Cents::Ok, 123456789}, {u"0099999999.99", Cents::Ok, 9999999999},
-      {u"12,50", Cents::Invalid, 0},         {u"1,2345", Cents::Invalid, 0},
-      {u"1234,567", Cents::Invalid, 0},      {u",123", Cents::Invalid, 0},
-      {u"1,", Cents::Invalid, 0},            {u"1,,234", Cents::Invalid, 0},
-      {u"12.", Cents::Invalid, 0},           {u".5", Cents::Invalid, 0},
-      {u"1e5", Cents::Invalid, 0},           {u"1.234", Cents::Invalid, 0},
-      {u"", Cents::Invalid, 0},              {u"-5", Cents::Invalid, 0},
-      {u"--5", Cents::Invalid, 0},           {u"\uff11", Cents::Invalid, 0},
-      {u"100000000", Cents::TooLarge, 0},    {u"99999999999999999999999", Cents::TooLarge, 0},
+      {u"$1,234.56", Cents::Ok, 123456},
+      {u"12", Cents::Ok, 1200},
+      {u"12.5", Cents::Ok, 1250},
+      {u" 1 234.00 ", Cents::Ok, 123400},
+      {u"-0", Cents::Ok, 0},
+      {u"-0.00", Cents::Ok, 0},
+      {u"1,234,567.89", Cents::Ok, 123456789},
+      {u"0099999999.99", Cents::Ok, 9999999999},
+      {u"12,50", Cents::Invalid, 0},
+      {u"1,2345", Cents::Invalid, 0},
+      {u"1234,567", Cents::Invalid, 0},
+      {u",123", Cents::Invalid, 0},
+      {u"1,", Cents::Invalid, 0},
+      {u"1,,234", Cents::Invalid, 0},
+      {u"12.", Cents::Invalid, 0},
+      {u".5", Cents::Invalid, 0},
+      {u"1e5", Cents::Invalid, 0},
+      {u"1.234", Cents::Invalid, 0},
+      {u"", Cents::Invalid, 0},
+      {u"-5", Cents::Invalid, 0},
+      {u"--5", Cents::Invalid, 0},
+      {u"\uff11", Cents::Invalid, 0},
+      {u"100000000", Cents::TooLarge, 0},
+      {u"99999999999999999999999", Cents::TooLarge, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Cents got = parseCents(c.raw);
     EXPECT_EQ(got.status, c.status) << s8(c.raw);
     if (c.status == Cents::Ok) {
@@ -354,13 +400,25 @@ TEST(Generator, AmountsReadOnlyPlainOrThousandsGroupedText) {
 }
 
 TEST(Generator, TypeWordsResolveToCodes) {
-  const std::pair<const char16_t*, const char*> cases[] = {
-      {u"", "22"},          {u"  ", "22"},           {u"22", "22"},
-      {u"37", "37"},        {u"credit", "22"},       {u"Savings Credit", "32"},
-      {u"DEBIT", "27"},     {u"savings debit", "37"}, {u"prenote", "23"},
-      {u"debit prenote", "28"}, {u"savings prenote", "33"}, {u"savings debit prenote", "38"},
-      {u"DR", "27"},        {u"Cr", "22"},           {u"dr.", nullptr},
-      {u"transfer", nullptr}, {u"25", nullptr},      {u"\u0130credit", "22"},
+  const std::pair<const char16_t *, const char *> cases[] = {
+      {u"", "22"},
+      {u"  ", "22"},
+      {u"22", "22"},
+      {u"37", "37"},
+      {u"credit", "22"},
+      {u"Savings Credit", "32"},
+      {u"DEBIT", "27"},
+      {u"savings debit", "37"},
+      {u"prenote", "23"},
+      {u"debit prenote", "28"},
+      {u"savings prenote", "33"},
+      {u"savings debit prenote", "38"},
+      {u"DR", "27"},
+      {u"Cr", "22"},
+      {u"dr.", nullptr},
+      {u"transfer", nullptr},
+      {u"25", nullptr},
+      {u"\u0130credit", "22"},
   };
   for (auto [raw, want] : cases) {
     auto got = resolveTxCode(raw, "22");
