@@ -5,6 +5,7 @@
 // buttons, Edit as Project, shortcuts): a section provides the function, not another listener.
 import { $, showScreen } from './shell.js';
 import { state } from './state.js';
+import { switchTab } from './inspector.js';
 
 const VAULT_STORAGE_KEY = 'ach_quorvelle_vault_v1';
 
@@ -21,13 +22,11 @@ export const hooks = {
   goToLine(line, highlight) {
     state.selectedLine = line;
     state.highlight = highlight ?? { line };
-    hooks.switchTab('raw');
+    switchTab('raw');
   },
   renderRaw() {},
   drawRawRows() {},
   renderDetail() {},
-  // Set by the File Inspector so the default goToLine can open the raw tab.
-  switchTab() {},
 
   // Entry editor and file utilities.
   openEditEntryModal() {},

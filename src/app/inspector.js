@@ -2,8 +2,8 @@
 // the issues list, the batches and entries list with its search, tabs and masking.
 import { analyzeAch, formatMoney } from '../core/ach.js';
 import { autoFixAch } from '../core/ach-tools.js';
-import { TRANSACTION_CODES, SEC_CODES, SERVICE_CLASS_CODES, RETURN_REASON_CODES } from '../core/codes.js';
-import { $, el, fmtDate, acct, count, toast, setActiveNav, setCaption, lookup } from './shell.js';
+import { SEC_CODES, SERVICE_CLASS_CODES, RETURN_REASON_CODES } from '../core/codes.js';
+import { $, el, fmtDate, acct, count, toast, setActiveNav, setCaption, showScreen, lookup } from './shell.js';
 import { state, view, MAX_ENTRY_ROWS, MAX_UNDO } from './state.js';
 import { hooks } from './hooks.js';
 
@@ -494,10 +494,16 @@ function onMaskChange(event) {
   hooks.renderWizardRows();
 }
 
+// The sidebar entry: back to the loaded file as it was left (tab, search, scroll position).
+export function openInspector() {
+  if (!state.result) return;
+  showScreen('results', 'results', `${state.fileName} · ${count(state.result.lineCount, 'record')}`, false);
+  if (!$('#tab-raw').hidden) requestAnimationFrame(() => hooks.drawRawRows());
+}
+
 // ---- Wiring --------------------------------------------------------------------------------
 
 export function wireInspector() {
-  hooks.switchTab = switchTab;
   $('#maskToggle').addEventListener('change', onMaskChange);
   for (const button of document.querySelectorAll('[data-tab]')) {
     button.addEventListener('click', () => switchTab(button.dataset.tab));

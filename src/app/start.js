@@ -1,11 +1,12 @@
 // Start-up: wires every section in a fixed order, then applies the page address.
+// The sections that come later (raw view, entry editor, exports, Create ACH, payee vault) put
+// their functions on `hooks` when their modules load: import each of them here.
 import { $, goHome, updateStatusBar } from './shell.js';
 import { state } from './state.js';
 import { hooks } from './hooks.js';
-import { wireInspector, wireSearch, wireUndoButton } from './inspector.js';
+import { wireInspector, wireSearch, wireUndoButton, openInspector } from './inspector.js';
 import { openPicker, wireChooser, wireSamples, wireDragAndDrop, applyAddressParameters } from './files.js';
 import { wireKeyboard } from './keyboard.js';
-import { openInspector } from './navigation.js';
 
 function guardUnload() {
   window.addEventListener('beforeunload', (event) => {
