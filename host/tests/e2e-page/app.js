@@ -40,3 +40,18 @@ window.probeReport = (async () => ({
 window.probeReport.then((report) => {
   document.getElementById('status').textContent = JSON.stringify(report);
 });
+
+// Stands in for the page's guard of unsaved work.
+window.addEventListener('beforeunload', (event) => {
+  if (window.unsavedWork) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+document.addEventListener('mousedown', () => {
+  window.unsavedWork = true;
+});
+
+// Tells a test that watches from outside (it cannot read the page) that the page is ready:
+// a file in the program's current folder.
+window.hostBridge?.invoke('save_text_file', { path: 'probe-ready.txt', contents: 'ready' });
