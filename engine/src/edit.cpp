@@ -104,6 +104,9 @@ std::optional<std::u16string> checkAccount(const std::optional<std::u16string> &
   out.account = foldedTrimmed(*account);
   if (out.account.empty())
     return msg("Account number cannot be blank.");
+  // Cutting an account number to its field would pay another account.
+  if (out.account.size() > 17)
+    return quoted("Account number ", *account, " is longer than 17 characters.");
   return std::nullopt;
 }
 
