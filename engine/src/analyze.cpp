@@ -89,6 +89,7 @@ void Analyzer::run() {
   a_.entries.reserve(details);
   a_.addendaLines.reserve(addenda);
   dupCandidates_.reserve(details);
+  seenTraces_.reserve(details);
 
   for (size_t i = 0; i < n; ++i) {
     auto lineNo = static_cast<uint32_t>(i + 1);

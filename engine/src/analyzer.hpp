@@ -78,7 +78,7 @@ private:
 
   Totals file_;
   int64_t closedBatches_ = 0;
-  U64Map seenTraces_;
+  AscendingMap seenTraces_;
 
   struct DupCandidate {
     uint64_t hash;

@@ -2,6 +2,7 @@
 // per-file lookups (trace numbers, duplicate keys). Never shrinks; grows at 50% load.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,20 @@ namespace ach::detail {
 class U64Map {
 public:
   static constexpr uint64_t EMPTY = ~uint64_t{0};
+
+  // Room for n keys without growing.
+  void reserve(size_t n) {
+    size_t want = 1024;
+    while (want < 2 * (n + 1)) want *= 2;
+    if (want > slots_.size()) {
+      std::vector<Slot> old;
+      old.swap(slots_);
+      slots_.assign(want, Slot{});
+      size_ = 0;
+      for (const Slot& s : old)
+        if (s.key != EMPTY) findOrInsert(s.key, s.value);
+    }
+  }
 
   // The value stored for key, or inserts value and returns nullptr.
   const uint32_t* findOrInsert(uint64_t key, uint32_t value) {
@@ -49,6 +64,34 @@ private:
   }
   std::vector<Slot> slots_;
   size_t size_ = 0;
+};
+
+// The same lookup for keys that mostly arrive in ascending order (trace numbers): keys above all
+// before them are appended to a sorted run, without hashing and in a third of the memory; only
+// the others go through the hash map.
+class AscendingMap {
+public:
+  void reserve(size_t n) {
+    keys_.reserve(n);
+    values_.reserve(n);
+  }
+
+  const uint32_t* findOrInsert(uint64_t key, uint32_t value) {
+    // Every key in the map was at most the run's last when inserted, and the run only grows.
+    if (keys_.empty() || key > keys_.back()) {
+      keys_.push_back(key);
+      values_.push_back(value);
+      return nullptr;
+    }
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (*it == key) return &values_[static_cast<size_t>(it - keys_.begin())];
+    return others_.findOrInsert(key, value);
+  }
+
+private:
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> values_;
+  U64Map others_;
 };
 
 } // namespace ach::detail

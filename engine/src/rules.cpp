@@ -260,19 +260,47 @@ void Analyzer::duplicates() {
     k += r.trimmed(ed::transactionCode);
     return k;
   };
+  // Most files hold no duplicates. A first look through two small bit tables keeps only the
+  // candidates whose hash shares a slot with another's, which includes every member of every
+  // group of two or more; the exact grouping below then works on those few, not on all.
+  size_t bits = 1024;
+  while (bits < dupCandidates_.size() * 8) bits *= 2;
+  int shift = 64;
+  for (size_t b = bits; b > 1; b /= 2) --shift;
+  auto slotOf = [&](uint64_t h) {
+    return static_cast<size_t>((h * 0x9E3779B97F4A7C15ULL) >> shift);
+  };
+  std::vector<uint64_t> once(bits / 64), twice(bits / 64);
+  for (const DupCandidate& c : dupCandidates_) {
+    size_t s = slotOf(c.hash);
+    uint64_t bit = uint64_t{1} << (s % 64);
+    if (once[s / 64] & bit) twice[s / 64] |= bit;
+    once[s / 64] |= bit;
+  }
+  std::vector<DupCandidate> kept;
+  for (const DupCandidate& c : dupCandidates_) {
+    size_t s = slotOf(c.hash);
+    if (twice[s / 64] & (uint64_t{1} << (s % 64))) kept.push_back(c);
+  }
+  std::vector<DupCandidate>().swap(dupCandidates_);
+  std::vector<uint64_t>().swap(once);
+  std::vector<uint64_t>().swap(twice);
+  if (kept.size() < 2) return;
+
   U64Map groupOfHash;
-  std::vector<uint32_t> groupOf(dupCandidates_.size());
+  groupOfHash.reserve(kept.size());
+  std::vector<uint32_t> groupOf(kept.size());
   std::vector<uint32_t> groupFirst, groupSize;
   // Colliding-but-different keys get their own groups through a slower side map.
   std::unordered_map<std::u16string, uint32_t> collided;
-  for (size_t i = 0; i < dupCandidates_.size(); ++i) {
+  for (size_t i = 0; i < kept.size(); ++i) {
     auto next = static_cast<uint32_t>(groupFirst.size());
-    const uint32_t* g = groupOfHash.findOrInsert(dupCandidates_[i].hash, next);
+    const uint32_t* g = groupOfHash.findOrInsert(kept[i].hash, next);
     uint32_t gid = next;
     if (g) {
       gid = *g;
-      if (keyOf(dupCandidates_[groupFirst[gid]].entry) != keyOf(dupCandidates_[i].entry)) {
-        auto [it, inserted] = collided.try_emplace(keyOf(dupCandidates_[i].entry), next);
+      if (keyOf(kept[groupFirst[gid]].entry) != keyOf(kept[i].entry)) {
+        auto [it, inserted] = collided.try_emplace(keyOf(kept[i].entry), next);
         (void)inserted;
         gid = it->second;
       }
@@ -292,10 +320,10 @@ void Analyzer::duplicates() {
     a_.dupLines.resize(a_.dupLines.size() + groupSize[g]);
   }
   std::vector<uint32_t> filled(groupFirst.size(), 0);
-  for (size_t i = 0; i < dupCandidates_.size(); ++i) {
+  for (size_t i = 0; i < kept.size(); ++i) {
     uint32_t g = groupOf[i];
     if (offset[g] == UINT32_MAX) continue;
-    a_.dupLines[offset[g] + 1 + filled[g]++] = a_.entries[dupCandidates_[i].entry].line;
+    a_.dupLines[offset[g] + 1 + filled[g]++] = a_.entries[kept[i].entry].line;
   }
   for (size_t g = 0; g < groupFirst.size(); ++g)
     if (offset[g] != UINT32_MAX) addLate(IssueKind::POSSIBLE_DUPLICATE, a_.dupLines[offset[g] + 2], offset[g]);

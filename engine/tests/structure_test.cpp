@@ -230,6 +230,48 @@ TEST(Analyze, PossibleDuplicates) {
   EXPECT_FALSE(has(analyzeLines(q), "POSSIBLE_DUPLICATE", 4));
 }
 
+// Thousands of distinct entries with a few repeated payments and trace numbers among them, the
+// expected findings worked out here by brute force: the lookups must find every repeat, name
+// the first line, and group in order of first appearance, however the keys arrive.
+TEST(Analyze, RepeatsAmongThousandsOfEntries) {
+  Lines l = valid();
+  Lines entries;
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string e = l[2];
+    std::u16string n = u16(std::to_string(1000000 + i));
+    setCols(e, 13, 29, n);
+    setCols(e, 80, 94, u"02100002" + u16(std::to_string(1000000 + i).substr(0, 7)));
+    entries.push_back(e);
+  }
+  // Payment repeats: a group of three far apart, a pair side by side, and a same-key-but-other-
+  // amount entry that is no repeat.
+  for (int at : {2000, 2999}) setCols(entries[at], 13, 29, u"1000010");
+  setCols(entries[501], 13, 29, u"1000500");
+  setCols(entries[1500], 13, 29, u"1000010");
+  setCols(entries[1500], 30, 39, u"0000000001");
+  // Trace repeats: one far back, and one of a trace not seen before that breaks the order.
+  setCols(entries[2500], 80, 94, u"021000021000100");
+  setCols(entries[2600], 80, 94, u"021000020999999");
+  Lines m(l.begin(), l.begin() + 2);
+  m.insert(m.end(), entries.begin(), entries.end());
+  AchAnalysis a = analyzeLines(m);
+
+  std::vector<std::string> dups, traces;
+  for (const Issue& i : a.allIssues()) {
+    if (i.code == "POSSIBLE_DUPLICATE")
+      dups.push_back(std::to_string(*i.line) + ": " + s8(i.message));
+    if (i.code == "TRACE_DUPLICATE") traces.push_back(std::to_string(*i.line));
+  }
+  // Lines are entry index + 3.
+  const std::string msg = "Possible duplicate payment: same routing, account, amount and "
+                          "transaction code on lines ";
+  EXPECT_EQ(dups, (std::vector<std::string>{"504: " + msg + "503, 504.",
+                                            "2003: " + msg + "13, 2003, 3002."}));
+  EXPECT_EQ(traces, (std::vector<std::string>{"2503"}));
+  EXPECT_TRUE(has(a, "TRACE_ORDER", 2503));
+  EXPECT_TRUE(has(a, "TRACE_ORDER", 2603));
+}
+
 TEST(Analyze, IssuesSortBySeverityThenLine) {
   Lines l = valid();
   l.erase(l.begin() + 13);        // no File Control: an error without a line
