@@ -11,7 +11,7 @@ namespace ach {
 struct AutoFixResult {
   std::u16string text;                // the repaired text; the input itself when it has no records
   std::vector<std::u16string> fixes;  // one message per kind of fix made, in step order
-  bool changed = false;               // the text differs from the input
+  bool changed = false;               // a fix was made and the text differs from the input
   std::vector<std::u16string> errors; // control values too wide to write (see RecalcResult)
 };
 

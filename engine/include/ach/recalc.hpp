@@ -51,7 +51,8 @@ struct RecalcResult {
 // totals, blank reserve), then appends padding to a multiple of 10 records. With
 // stripTrailingPadFirst, padding records after the File Control are dropped first (the edits
 // pass the records as split from their input; the repair has dropped them already).
-// The batch count is the number of Batch Headers before the File Control, as the checker counts.
+// Counted as the checker counts: the batch count is the number of Batch Headers before the File
+// Control, and an addenda counts only once its batch has an entry.
 RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines,
                                   bool stripTrailingPadFirst = false);
 
