@@ -13,12 +13,12 @@ after(() => suite.close());
 
 const caption = (page) => page.textContent('#fileName');
 
-// Drops files (name and text, or name and a size to allocate) on an element of the page.
+// Drops files (name and text) on an element of the page; tells whether the page took the drop.
 function drop(page, files, target = 'body') {
   return page.evaluate(
     ([list, selector]) => {
       const data = new DataTransfer();
-      for (const f of list) data.items.add(new File(f.size ? [new Uint8Array(f.size)] : [f.text], f.name));
+      for (const f of list) data.items.add(new File([f.text], f.name));
       const event = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
       document.querySelector(selector).dispatchEvent(event);
       return event.defaultPrevented;
@@ -98,18 +98,25 @@ test('a refused pain.001 file shows why and leaves the current file', async () =
 
 test('files over 209,715,200 bytes are refused before reading; one of exactly that size is read', async () => {
   const page = await suite.newPage();
-  const prevented = await drop(page, [{ name: 'huge.ach', size: 209715201 }]);
-  assert.equal(prevented, true);
+  // Dropped files whose reported size is the limit or one byte more; the size is what is tested,
+  // before any byte is read, so the content can stay small.
+  const dropSized = (name, size, text) =>
+    page.evaluate(
+      ([n, bytes, t]) => {
+        const file = new File([t], n);
+        Object.defineProperty(file, 'size', { value: bytes });
+        const event = new DragEvent('drop', { bubbles: true, cancelable: true });
+        Object.defineProperty(event, 'dataTransfer', { value: { files: [file] } });
+        document.body.dispatchEvent(event);
+      },
+      [name, size, text],
+    );
+  await dropSized('huge.ach', 209715201, sample('valid-payroll.ach'));
   assert.equal(await toastText(page), 'File is larger than 200 MB, which is too big for an ACH file.');
+  await page.waitForTimeout(100);
   assert.equal(await caption(page), 'Dashboard · Ready');
 
-  // A file reporting exactly the limit goes on to be read (its reported size is what is tested).
-  await page.evaluate(async (text) => {
-    const { readFile } = await import('./app/files.js');
-    const file = new File([text], 'limit.ach');
-    Object.defineProperty(file, 'size', { value: 209715200 });
-    await readFile(file);
-  }, sample('valid-payroll.ach'));
+  await dropSized('limit.ach', 209715200, sample('valid-payroll.ach'));
   await waitForCaption(page, 'limit.ach · 20 records · ');
   await page.closeAll();
 });
@@ -150,11 +157,16 @@ test('drag and drop: the overlay follows nested enter and leave; a drop loads th
   await fire('dragleave', 'main');
   assert.equal(await overlayShown(), false);
 
-  await drop(page, [
-    { name: 'first.ach', text: sample('valid-payroll.ach') },
-    { name: 'second.ach', text: sample('broken-payroll.ach') },
-    { name: 'third.ach', text: '' },
-  ], '#dropZone');
+  const taken = await drop(
+    page,
+    [
+      { name: 'first.ach', text: sample('valid-payroll.ach') },
+      { name: 'second.ach', text: sample('broken-payroll.ach') },
+      { name: 'third.ach', text: '' },
+    ],
+    '#dropZone',
+  );
+  assert.equal(taken, true, 'the web view must not open the file itself');
   await waitForCaption(page, 'first.ach · ');
   await page.waitForTimeout(200);
   assert.match(await caption(page), /^first\.ach · /);
