@@ -150,7 +150,9 @@ TEST(EmbeddedPage, HoldsEveryPageFileByteForByte) {
     embedded.emplace_back(asset.key);
     const auto body = brotli_decompress(asset.data);
     ASSERT_TRUE(body) << asset.key;
-    EXPECT_EQ(*body, file_bytes(root / std::string(asset.key.substr(1)))) << asset.key;
+    // Compared as a whole: a byte dump of a WebAssembly module helps nobody.
+    EXPECT_TRUE(*body == file_bytes(root / std::string(asset.key.substr(1))))
+        << asset.key << " differs from the file (rebuild after changing the page)";
   }
   EXPECT_EQ(embedded, on_disk);
   EXPECT_NE(embedded_page().find("/index.html"), nullptr);

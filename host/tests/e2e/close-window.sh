@@ -12,6 +12,7 @@ trap 'rm -rf "$home"' EXIT
 export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 # The clicks are sent as core X events, which GTK reads only when told to.
 export GDK_CORE_DEVICE_EVENTS=1
+mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 
 cd "$home" || exit 1
 

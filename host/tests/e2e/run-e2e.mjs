@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 const [probeProgram, realProgram, artifacts] = process.argv.slice(2);
 mkdirSync(artifacts, { recursive: true });
 const home = mkdtempSync(join(tmpdir(), 'achq-e2e-'));
+for (const folder of ['data', 'cache', 'config']) mkdirSync(join(home, folder));
 
 const freePort = () =>
   new Promise((resolve, reject) => {
