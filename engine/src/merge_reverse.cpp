@@ -64,6 +64,11 @@ std::optional<View> reversingCode(View code) {
 }
 
 MergeResult mergeAchFiles(std::span<const std::u16string> texts) {
+  std::vector<View> views(texts.begin(), texts.end());
+  return mergeAchFiles(std::span<const View>(views));
+}
+
+MergeResult mergeAchFiles(std::span<const View> texts) {
   MergeResult res;
   if (texts.size() < 2) {
     res.errors.push_back(u"Select at least 2 ACH files to merge.");

@@ -1,6 +1,7 @@
-// Entry edits, merge, reversal and pain.001 for the page. Texts go in as strings; every text
-// that comes back is a view of engine memory held by a result handle, decoded by the facade
-// at once, after which the facade frees the handle.
+// Entry edits, merge, reversal and pain.001 for the page. Whole texts go in through a buffer
+// that JavaScript fills in engine memory (ASCII as bytes, widened in place); every text that
+// comes back is a view of engine memory held by a result handle, decoded by the facade at once,
+// after which the facade frees the handle.
 #include "ach/edit.hpp"
 #include "ach/pain001.hpp"
 
@@ -13,6 +14,28 @@
 using namespace emscripten;
 
 namespace {
+
+// A text written by JavaScript into engine memory: reserve n units, then either fill them or
+// write n ASCII bytes at the start and widen them in place.
+class UnitBuffer {
+public:
+  size_t reserve(size_t n) {
+    text_.assign(n, u'\0');
+    return reinterpret_cast<size_t>(text_.data());
+  }
+  void widenAscii(size_t n) {
+    if (n > text_.size())
+      return;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text_.data());
+    // Back to front: unit i takes bytes 2i and 2i+1, which no later step still has to read.
+    for (size_t i = n; i-- > 0;)
+      text_[i] = bytes[i];
+  }
+  std::u16string_view view() const { return text_; }
+
+private:
+  std::u16string text_;
+};
 
 val unitsOf(const std::u16string &s) {
   return val(typed_memory_view(s.size(), reinterpret_cast<const uint16_t *>(s.data())));
@@ -72,17 +95,16 @@ ach::EntryPatch patchOf(const val &p) {
   return e;
 }
 
-std::unique_ptr<ToolResult> updateAchEntry(const std::u16string &text, double line,
-                                           const val &patch) {
-  return edited(ach::updateAchEntry(text, wholeNumber(line), patchOf(patch)));
+std::unique_ptr<ToolResult> updateAchEntry(const UnitBuffer &text, double line, const val &patch) {
+  return edited(ach::updateAchEntry(text.view(), wholeNumber(line), patchOf(patch)));
 }
 
-std::unique_ptr<ToolResult> addAchEntry(const std::u16string &text, const val &entry,
+std::unique_ptr<ToolResult> addAchEntry(const UnitBuffer &text, const val &entry,
                                         double batchIndex) {
-  return edited(ach::addAchEntry(text, patchOf(entry), wholeNumber(batchIndex)));
+  return edited(ach::addAchEntry(text.view(), patchOf(entry), wholeNumber(batchIndex)));
 }
 
-std::unique_ptr<ToolResult> updateAchRawLine(const std::u16string &text, double line,
+std::unique_ptr<ToolResult> updateAchRawLine(const UnitBuffer &text, double line,
                                              const val &patches) {
   std::vector<ach::FieldPatch> list;
   const unsigned n = patches["length"].as<unsigned>();
@@ -97,19 +119,28 @@ std::unique_ptr<ToolResult> updateAchRawLine(const std::u16string &text, double 
     f.alignRight = p["alignRight"].as<bool>();
     list.push_back(std::move(f));
   }
-  return edited(ach::updateAchRawLine(text, wholeNumber(line), list));
+  return edited(ach::updateAchRawLine(text.view(), wholeNumber(line), list));
 }
 
-std::unique_ptr<ToolResult> deleteAchEntry(const std::u16string &text, double line) {
-  return edited(ach::deleteAchEntry(text, wholeNumber(line)));
+std::unique_ptr<ToolResult> deleteAchEntry(const UnitBuffer &text, double line) {
+  return edited(ach::deleteAchEntry(text.view(), wholeNumber(line)));
 }
 
-std::unique_ptr<ToolResult> mergeAchFiles(const val &texts) {
-  std::vector<std::u16string> list;
-  const unsigned n = texts["length"].as<unsigned>();
+// All texts in one buffer, one after another; ends says where each one ends.
+std::unique_ptr<ToolResult> mergeAchFiles(const UnitBuffer &all, const val &ends) {
+  std::vector<std::u16string_view> list;
+  const std::u16string_view text = all.view();
+  const unsigned n = ends["length"].as<unsigned>();
   list.reserve(n);
-  for (unsigned i = 0; i < n; ++i)
-    list.push_back(texts[i].as<std::u16string>());
+  size_t from = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const double e = ends[i].as<double>();
+    size_t end = from;
+    if (e > static_cast<double>(from)) // NaN and anything before `from` leave an empty text
+      end = e >= static_cast<double>(text.size()) ? text.size() : static_cast<size_t>(e);
+    list.push_back(text.substr(from, end - from));
+    from = end;
+  }
   ach::MergeResult m = ach::mergeAchFiles(list);
   auto out = std::make_unique<ToolResult>();
   out->text_ = std::move(m.text);
@@ -118,8 +149,8 @@ std::unique_ptr<ToolResult> mergeAchFiles(const val &texts) {
   return out;
 }
 
-std::unique_ptr<ToolResult> reverseAchFile(const std::u16string &text) {
-  ach::ReversalResult r = ach::reverseAchFile(text);
+std::unique_ptr<ToolResult> reverseAchFile(const UnitBuffer &text) {
+  ach::ReversalResult r = ach::reverseAchFile(text.view());
   auto out = std::make_unique<ToolResult>();
   out->text_ = std::move(r.text);
   out->counts_[0] = r.flippedCount;
@@ -133,10 +164,10 @@ val reversalTxMap() {
   return o;
 }
 
-std::unique_ptr<ToolResult> pain001ToAch(const std::u16string &xml, const val &now) {
+std::unique_ptr<ToolResult> pain001ToAch(const UnitBuffer &xml, const val &now) {
   ach::LocalDateTime t{now["year"].as<int>(), now["month"].as<int>(), now["day"].as<int>(),
                        now["hour"].as<int>(), now["minute"].as<int>()};
-  ach::Pain001ImportResult r = ach::pain001ToAch(xml, t);
+  ach::Pain001ImportResult r = ach::pain001ToAch(xml.view(), t);
   auto out = std::make_unique<ToolResult>();
   out->text_ = std::move(r.text);
   out->errors_ = std::move(r.errors);
@@ -148,7 +179,7 @@ std::unique_ptr<ToolResult> pain001ToAch(const std::u16string &xml, const val &n
 
 // The analysis is rebuilt here from the records the page's analysis holds: the export reads
 // fields only, and records give the same fields whatever line breaks joined them.
-std::unique_ptr<ToolResult> achToPain001(const std::u16string &records, bool maskAccounts,
+std::unique_ptr<ToolResult> achToPain001(const UnitBuffer &records, bool maskAccounts,
                                          const val &fileName, const val &now) {
   ach::Pain001ExportOptions o;
   o.maskAccounts = maskAccounts;
@@ -157,13 +188,17 @@ std::unique_ptr<ToolResult> achToPain001(const std::u16string &records, bool mas
   ach::UtcDateTime t{now["year"].as<int>(), now["month"].as<int>(),  now["day"].as<int>(),
                      now["hour"].as<int>(), now["minute"].as<int>(), now["second"].as<int>()};
   auto out = std::make_unique<ToolResult>();
-  out->text_ = ach::achToPain001(ach::analyzeAch(records), o, t);
+  out->text_ = ach::achToPain001(ach::analyzeAch(std::u16string(records.view())), o, t);
   return out;
 }
 
 } // namespace
 
 EMSCRIPTEN_BINDINGS(ach_tools_edit) {
+  class_<UnitBuffer>("UnitBuffer")
+      .constructor<>()
+      .function("reserve", &UnitBuffer::reserve)
+      .function("widenAscii", &UnitBuffer::widenAscii);
   class_<ToolResult>("ToolResult")
       .function("text", &ToolResult::text)
       .function("error", &ToolResult::error)

@@ -173,6 +173,38 @@ export function buildPrenoteBatch(rows, cfg, now) {
 // ---------------------------------------------------------------------------------------------
 // Editing, merge, reversal and pain.001
 
+const asciiEncoder = new TextEncoder();
+
+// A whole text written into an engine buffer: an ASCII text as bytes widened in place by the
+// engine, any other text unit by unit (lone surrogates kept).
+function unitsIn(text) {
+  const buf = new engine.UnitBuffer();
+  const n = text.length;
+  const at = buf.reserve(n);
+  if (n >= 256) {
+    // UTF-8 takes one byte per unit exactly when every unit is ASCII.
+    const { read, written } = asciiEncoder.encodeInto(text, new Uint8Array(engine.HEAPU16.buffer, at, n));
+    if (read === n && written === n) {
+      buf.widenAscii(n);
+      return buf;
+    }
+  }
+  const heap = engine.HEAPU16; // read after reserve: the memory may have grown
+  const ptr = at >>> 1;
+  for (let i = 0; i < n; i++) heap[ptr + i] = text.charCodeAt(i);
+  return buf;
+}
+
+// Runs op on the text's buffer, then frees the buffer.
+function withUnits(text, op) {
+  const buf = unitsIn(text);
+  try {
+    return op(buf);
+  } finally {
+    buf.delete();
+  }
+}
+
 const wholeOr = (v, fallback) => (Number.isInteger(v) ? v : fallback);
 
 // Keys of an entry patch as the engine takes them: texts stay texts (others are absent), the
@@ -195,15 +227,17 @@ function editResult(input, h) {
 
 export function updateAchEntry(text, lineNumber, patch) {
   text = asText(text);
-  return take(engine.updateAchEntry(text, wholeOr(lineNumber, 0), entryPatch(patch)), (h) =>
-    editResult(text, h),
+  const p = entryPatch(patch);
+  return withUnits(text, (b) =>
+    take(engine.updateAchEntry(b, wholeOr(lineNumber, 0), p), (h) => editResult(text, h)),
   );
 }
 
 export function addAchEntry(text, entry, batchIndex = 1) {
   text = asText(text);
+  const p = entryPatch(entry);
   const batch = batchIndex == null ? 1 : wholeOr(batchIndex, 0);
-  return take(engine.addAchEntry(text, entryPatch(entry), batch), (h) => editResult(text, h));
+  return withUnits(text, (b) => take(engine.addAchEntry(b, p, batch), (h) => editResult(text, h)));
 }
 
 export function updateAchRawLine(text, lineNumber, patches) {
@@ -215,34 +249,42 @@ export function updateAchRawLine(text, lineNumber, patches) {
     padChar: p?.padChar == null ? ' ' : asText(p.padChar),
     alignRight: p?.align === 'right',
   }));
-  return take(engine.updateAchRawLine(text, wholeOr(lineNumber, 0), fields), (h) =>
-    editResult(text, h),
+  return withUnits(text, (b) =>
+    take(engine.updateAchRawLine(b, wholeOr(lineNumber, 0), fields), (h) => editResult(text, h)),
   );
 }
 
 // → { text }: a line that is not an Entry Detail leaves the text as it was.
 export function deleteAchEntry(text, lineNumber) {
   text = asText(text);
-  return take(engine.deleteAchEntry(text, wholeOr(lineNumber, 0)), (h) => ({
-    text: editResult(text, h).text,
-  }));
+  return withUnits(text, (b) =>
+    take(engine.deleteAchEntry(b, wholeOr(lineNumber, 0)), (h) => ({ text: editResult(text, h).text })),
+  );
 }
 
-// → { text, batchCount, errors }
+// → { text, batchCount, errors }. The texts travel as one buffer and where each one ends.
 export function mergeAchFiles(texts) {
-  return take(engine.mergeAchFiles(list(texts).map(asText)), (h) => ({
-    text: decodeUnits(h.text()),
-    batchCount: h.count(0),
-    errors: h.errors(),
-  }));
+  const all = list(texts).map(asText);
+  const ends = [];
+  let at = 0;
+  for (const t of all) ends.push((at += t.length));
+  return withUnits(all.join(''), (b) =>
+    take(engine.mergeAchFiles(b, ends), (h) => ({
+      text: decodeUnits(h.text()),
+      batchCount: h.count(0),
+      errors: h.errors(),
+    })),
+  );
 }
 
 // → { text, flippedCount }
 export function reverseAchFile(text) {
-  return take(engine.reverseAchFile(asText(text)), (h) => ({
-    text: decodeUnits(h.text()),
-    flippedCount: h.count(0),
-  }));
+  return withUnits(asText(text), (b) =>
+    take(engine.reverseAchFile(b), (h) => ({
+      text: decodeUnits(h.text()),
+      flippedCount: h.count(0),
+    })),
+  );
 }
 
 export const REVERSAL_TX_MAP = Object.freeze(engine.reversalTxMap());
@@ -250,12 +292,15 @@ export const REVERSAL_TX_MAP = Object.freeze(engine.reversalTxMap());
 // → { text, errors, warnings, meta: { batches, entries } }. now (optional) stands in for the
 // page's clock: the creation stamp, and the date of a block without a usable execution date.
 export function pain001ToAch(xmlText, now) {
-  return take(engine.pain001ToAch(asText(xmlText), localNow(now)), (h) => ({
-    text: decodeUnits(h.text()),
-    errors: h.errors(),
-    warnings: h.warnings(),
-    meta: { batches: h.count(0), entries: h.count(1) },
-  }));
+  const t = localNow(now);
+  return withUnits(asText(xmlText), (b) =>
+    take(engine.pain001ToAch(b, t), (h) => ({
+      text: decodeUnits(h.text()),
+      errors: h.errors(),
+      warnings: h.warnings(),
+      meta: { batches: h.count(0), entries: h.count(1) },
+    })),
+  );
 }
 
 // The XML document of an analysis from analyzeAch; credits only. now (optional) stands in for
@@ -272,8 +317,8 @@ export function achToPain001(result, opts, now) {
     second: d.getUTCSeconds(),
   };
   const fileName = opts && opts.fileName != null ? asText(opts.fileName) : undefined;
-  return take(
-    engine.achToPain001(records, Boolean(opts && opts.maskAccounts), fileName, utc),
-    (h) => decodeUnits(h.text()),
+  const mask = Boolean(opts && opts.maskAccounts);
+  return withUnits(records, (b) =>
+    take(engine.achToPain001(b, mask, fileName, utc), (h) => decodeUnits(h.text())),
   );
 }

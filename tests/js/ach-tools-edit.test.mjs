@@ -128,6 +128,10 @@ test('texts with lone surrogates and long texts cross unharmed', () => {
   const name = 'A\uD800B';
   const xml = achToPain001(analyzeAch(VALID.replace('JOHN A SMITH', name.padEnd(12)), { today: TODAY }), {});
   assert.ok(xml.includes('<Nm>A B</Nm>'), 'an unpaired surrogate never reaches the XML');
+  // An edit changes its own record only: other records keep every unit, non-ASCII ones included.
+  const accented = VALID.replace('MARIA GARCIA', 'MAR\u00cdA GARC\uD801A');
+  const up = updateAchEntry(accented, 3, { amountCents: 1 });
+  assert.equal(lineOf(up.text, 4), lineOf(accented, 4));
   const many = Array.from({ length: 4 }, () => VALID);
   const m = mergeAchFiles(many);
   assert.equal(m.batchCount, 8);

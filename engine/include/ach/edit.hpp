@@ -63,6 +63,7 @@ EditResult updateAchRawLine(std::u16string_view text, int64_t lineNumber,
 // Never refuses: a line that is not an Entry Detail leaves the text as it was.
 EditResult deleteAchEntry(std::u16string_view text, int64_t lineNumber);
 
+MergeResult mergeAchFiles(std::span<const std::u16string_view> texts);
 MergeResult mergeAchFiles(std::span<const std::u16string> texts);
 ReversalResult reverseAchFile(std::u16string_view text);
 
