@@ -11,9 +11,11 @@ if (typeof process !== 'undefined' && process.versions && process.versions.node)
 export const engine = await createEngine(options);
 
 // A list whose items are made on first access and kept; it behaves as an array for indexing,
-// length, iteration and the array methods, without building a million objects up front.
+// length, iteration and the array methods, without building a million objects up front. Its
+// length is answered here and the made items sit sparsely in an empty array: an array of a
+// million holes alone costs a hundred milliseconds to allocate.
 export function lazyList(length, make) {
-  const items = new Array(length);
+  const items = [];
   const index = (prop) => {
     if (typeof prop !== 'string') return -1;
     const c = prop.charCodeAt(0);
@@ -24,7 +26,7 @@ export function lazyList(length, make) {
   return new Proxy(items, {
     get(target, prop, receiver) {
       const i = index(prop);
-      if (i < 0) return Reflect.get(target, prop, receiver);
+      if (i < 0) return prop === 'length' ? length : Reflect.get(target, prop, receiver);
       let v = target[i];
       if (v === undefined) {
         v = make(i);
@@ -37,6 +39,7 @@ export function lazyList(length, make) {
     },
     getOwnPropertyDescriptor(target, prop) {
       const i = index(prop);
+      if (prop === 'length') return { value: length, writable: true, enumerable: false, configurable: false };
       if (i < 0) return Reflect.getOwnPropertyDescriptor(target, prop);
       if (target[i] === undefined) target[i] = make(i);
       return { value: target[i], writable: true, enumerable: true, configurable: true };

@@ -205,6 +205,23 @@ test('UTF-16 positions and lone surrogates cross unchanged', () => {
   assert.equal(pc.message, 'Priority Code is "\uD83D\uDE00"; it is normally "01".');
 });
 
+test('the lists of an analysis behave as arrays', () => {
+  const a = analyzeAch(sample('broken-payroll.ach'), { today: BEFORE });
+  for (const list of [a.lines, a.issues, a.batches, a.batches[0].entries]) {
+    assert.ok(Array.isArray(list));
+    const copy = [...list];
+    assert.ok(copy.length > 0 && copy.length === list.length);
+    assert.deepEqual(list.map((x) => x), copy);
+    assert.deepEqual(Object.keys(list), copy.map((_, i) => String(i)));
+    assert.equal(Object.getOwnPropertyDescriptor(list, 'length').value, copy.length);
+    assert.equal(JSON.stringify(list), JSON.stringify(copy));
+    assert.deepEqual(list.slice(-1), [copy.at(-1)]);
+    assert.equal(list[copy.length], undefined);
+    assert.ok(list.includes(list[copy.length - 1]));
+  }
+  assert.deepEqual([...a.lines], sample('broken-payroll.ach').split('\r\n').slice(0, a.lines.length));
+});
+
 test('long texts reach the engine unit for unit, ASCII or not', () => {
   // Past a few hundred units an ASCII text crosses as bytes and is widened by the engine; any
   // other unit, wherever it sits, sends the whole text across unit by unit.
