@@ -1,6 +1,7 @@
 // One measurement in this process alone: node --expose-gc bench/measure.mjs SUBJECT FILE RUNS
 // SUBJECT: facade-analyze, facade-autofix, or a peer's package name. Prints one JSON line with
-// the median and fastest time of the runs and the process's peak resident set; a subject that
+// the median and fastest wall time of the runs, the median CPU time of the process (all its
+// threads, the collector's included) and its peak resident set; a subject that
 // cannot run says why ({"ok":false,"why":...}) instead of failing.
 import { readFileSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -23,9 +24,10 @@ const settle = async () => {
 };
 
 // Each subject: load() → run(text) returning what it produced (awaited when a promise), and
-// describe(result) for the line printed.
+// describe(result) for the line printed. BENCH_CORE names another folder of facades and engine
+// (a candidate build) to measure instead of src/core.
 async function subjectFor(name) {
-  const core = join(here, '..', 'src', 'core');
+  const core = process.env.BENCH_CORE || join(here, '..', 'src', 'core');
   if (name === 'facade-analyze') {
     const { analyzeAch } = await import(pathToFileURL(join(core, 'ach.js')));
     return {
@@ -88,14 +90,21 @@ try {
 }
 const text = readFileSync(file, 'utf8');
 const times = [];
+const cpuTimes = [];
+const cpuMs = () => {
+  const u = process.cpuUsage();
+  return (u.user + u.system) / 1000;
+};
 let detail = {};
 try {
   for (let r = 0; r < runs; r++) {
     await settle();
+    const c0 = cpuMs();
     const t0 = performance.now();
     let out = s.run(text);
     if (out && typeof out.then === 'function') out = await out;
     const t1 = performance.now();
+    cpuTimes.push(cpuMs() - c0);
     times.push(t1 - t0);
     detail = s.describe(out);
     out = null;
@@ -104,7 +113,17 @@ try {
   say({ ok: false, why: String(e.message || e).split('\n')[0], peak_rss_kib: process.resourceUsage().maxRSS });
   process.exit(0);
 }
-times.sort((a, b) => a - b);
-const n = times.length;
-const median = n % 2 ? times[(n - 1) / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-say({ ok: true, median_ms: median, min_ms: times[0], runs: n, peak_rss_kib: process.resourceUsage().maxRSS, ...detail });
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  const n = s.length;
+  return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+};
+say({
+  ok: true,
+  median_ms: median(times),
+  min_ms: Math.min(...times),
+  cpu_median_ms: median(cpuTimes),
+  runs: times.length,
+  peak_rss_kib: process.resourceUsage().maxRSS,
+  ...detail,
+});

@@ -76,10 +76,10 @@ function fmtMiB(kib) {
 function print(row) {
   const facade = row.m['facade analyzeAch'];
   console.log(`\n== ${row.file}: ${row.entries.toLocaleString('en-US')} entries, ${(row.bytes / 1048576).toFixed(1)} MiB ==`);
-  console.log(`${'subject'.padEnd(28)}${'median'.padStart(10)}${'fastest'.padStart(10)}${'peak RSS'.padStart(10)}  notes`);
+  console.log(`${'subject'.padEnd(28)}${'median'.padStart(10)}${'fastest'.padStart(10)}${'CPU'.padStart(10)}${'peak RSS'.padStart(10)}  notes`);
   for (const [name, r] of Object.entries(row.m)) {
     if (!r.ok) {
-      console.log(`${name.padEnd(28)}${'—'.padStart(10)}${'—'.padStart(10)}${(r.peak_rss_kib ? fmtMiB(r.peak_rss_kib) : '—').padStart(10)}  could not run: ${r.why}`);
+      console.log(`${name.padEnd(28)}${'—'.padStart(10)}${'—'.padStart(10)}${'—'.padStart(10)}${(r.peak_rss_kib ? fmtMiB(r.peak_rss_kib) : '—').padStart(10)}  could not run: ${r.why}`);
       continue;
     }
     let note = '';
@@ -87,7 +87,7 @@ function print(row) {
     else if ('changed' in r) note = `changed ${r.changed}, ${r.fixes} fixes`;
     else if ('batches' in r) note = `${r.batches} batches parsed`;
     if (PEERS.includes(name) && facade.ok) note += `; ${(r.median_ms / facade.median_ms).toFixed(2)}× the facade's analyzeAch time`;
-    console.log(`${name.padEnd(28)}${fmtMs(r.median_ms).padStart(10)}${fmtMs(r.min_ms).padStart(10)}${fmtMiB(r.peak_rss_kib).padStart(10)}  ${note} (${r.runs} runs)`);
+    console.log(`${name.padEnd(28)}${fmtMs(r.median_ms).padStart(10)}${fmtMs(r.min_ms).padStart(10)}${fmtMs(r.cpu_median_ms).padStart(10)}${fmtMiB(r.peak_rss_kib).padStart(10)}  ${note} (${r.runs} runs)`);
   }
 }
 
