@@ -11,7 +11,16 @@ bool isDigitsOfLength(std::u16string_view s, size_t n) { return s.size() == n &&
 bool isUpperAZ(char16_t c) { return c >= u'A' && c <= u'Z'; }
 } // namespace
 
+// The benchmark builds the engine a second time with ACH_STRUCTURE_ONLY to measure what the
+// field rules cost; the structure, the totals and the derived values are the same in both.
+#ifdef ACH_STRUCTURE_ONLY
+constexpr bool FIELD_RULES = false;
+#else
+constexpr bool FIELD_RULES = true;
+#endif
+
 void Analyzer::checkLowercase(const Layout& l, uint32_t lineNo, int skipField) {
+  if (!FIELD_RULES) return;
   const char16_t* r = rec_.text.data();
   for (size_t i = 0; i < l.fields.size(); ++i) {
     const FieldDef& f = l.fields[i];
@@ -25,6 +34,10 @@ void Analyzer::checkLowercase(const Layout& l, uint32_t lineNo, int skipField) {
 }
 
 void Analyzer::validateFileHeader() {
+  if (!FIELD_RULES) {
+    fileDate_ = parseYYMMDD(rec_.raw(fh::fileCreationDate));
+    return;
+  }
   const uint32_t L = rec_.line;
   if (rec_.trimmed(fh::priorityCode) != u"01") add(IssueKind::PRIORITY_CODE, L);
   std::u16string_view dest = rec_.trimmed(fh::immediateDestination);
@@ -52,6 +65,7 @@ void Analyzer::validateFileHeader() {
 }
 
 void Analyzer::validateBatchHeader() {
+  if (!FIELD_RULES) return;
   const uint32_t L = rec_.line;
   if (!isServiceClassCode(batch_.serviceClass)) add(IssueKind::SERVICE_CLASS, L);
   if (rec_.trimmed(bh::companyName).empty()) add(IssueKind::COMPANY_NAME, L);
@@ -107,7 +121,7 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
   // Receiver name columns: 55-76, or 59-74 in a CTX batch. The other columns are shared.
   const int nameFrom = isCtx ? 59 : 55, nameTo = isCtx ? 74 : 76;
   // IAT records do not fit these layouts: their values still count, their fields go unchecked.
-  const bool rules = !batch_.iat;
+  const bool rules = FIELD_RULES && !batch_.iat;
   const char16_t* r = rec_.text.data();
 
   const TransactionCodeInfo* tx = lookupTransactionCode(std::u16string_view(r + 1, 2));
@@ -219,7 +233,7 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
 void Analyzer::validateAddenda(uint32_t L, uint32_t n) {
   std::u16string_view type = rec_.trimmed(1); // addendaTypeCode in every addenda layout
   if (type == u"05") ++entry_.addenda05;
-  if (batch_.iat) return;
+  if (!FIELD_RULES || batch_.iat) return;
   std::u16string_view entryText{entry_.text.data(), entry_.text.size()};
   const int fInd = batch_.ctx ? ctx::addendaIndicator : ed::addendaIndicator;
   const Layout& el = layout(batch_.ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
