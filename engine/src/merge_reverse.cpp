@@ -77,8 +77,11 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
   size_t total = 0;
   for (const auto &t : texts)
     total += t.size() + t.size() / 40;
+  // The merged file is built in one text: a place for the File Header first, filled once the
+  // first usable text has given it.
   std::u16string body;
-  body.reserve(total);
+  body.reserve(total + 2 * (RECORD_LENGTH + 2));
+  appendFitted(body, std::u16string_view{});
   std::optional<std::u16string> fileHeader, fileControl;
   int64_t counter = 0;
   bool tooManyBatches = false;
@@ -139,14 +142,10 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
   }
 
   // The first text with both records gives the File Header and the File Control to recompute.
-  std::u16string merged;
-  merged.reserve(body.size() + 3 * (RECORD_LENGTH + 2));
-  appendFitted(merged, *fileHeader);
-  merged += body;
-  body = std::u16string();
-  appendFitted(merged, *fileControl);
+  body.replace(0, RECORD_LENGTH, *fileHeader);
+  appendFitted(body, *fileControl);
 
-  AutoFixResult fixed = autoFixAch(merged);
+  AutoFixResult fixed = autoFixAch(body);
   if (!fixed.errors.empty()) {
     res.errors = std::move(fixed.errors);
     return res;
