@@ -124,4 +124,6 @@ const machine = {
 console.log(`\nMachine: ${machine.cpu}, ${machine.cores} cores, load average ${machine.loadavg}; Node ${machine.node}`);
 console.log(`Native: ${machine.cxx}; single-threaded.  WebAssembly: ${machine.wasm}.`);
 console.log('Peers only parse (they validate little), so their times are a floor, not an equal.');
+console.log("@ach/ach is timed through its exported getParser('ach') stream: its documented from(text).to(listener) fails inside the package.");
+console.log('@midlandsbank/node-nacha is timed as from(text).data, achkit as parse(text).');
 writeFileSync(join(data, 'last-run.json'), JSON.stringify({ machine, results }, null, 2));
