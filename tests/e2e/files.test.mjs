@@ -86,6 +86,20 @@ test('pain.001 XML is converted, by name or by content', async () => {
   await page.closeAll();
 });
 
+test('a project file goes to the project import, whatever its text', async () => {
+  const page = await suite.newPage();
+  await page.evaluate(async () => {
+    const { hooks } = await import('./app/hooks.js');
+    window.imported = [];
+    hooks.importProjectFromJson = async (json) => window.imported.push(json);
+  });
+  await chooseFile(page, 'Client.ACHPROJ', PAIN001, 'application/octet-stream');
+  await page.waitForFunction(() => window.imported.length === 1);
+  assert.equal(await page.evaluate(() => window.imported[0]), PAIN001);
+  assert.equal(await caption(page), 'Dashboard · Ready');
+  await page.closeAll();
+});
+
 test('a refused pain.001 file shows why and leaves the current file', async () => {
   const page = await suite.newPage();
   await chooseFile(page, 'payroll.ach', sample('valid-payroll.ach'));
