@@ -7,6 +7,7 @@ import { hooks } from './hooks.js';
 import { wireInspector, wireSearch, wireUndoButton, openInspector } from './inspector.js';
 import { openPicker, wireChooser, wireSamples, wireDragAndDrop, applyAddressParameters } from './files.js';
 import { wireKeyboard } from './keyboard.js';
+import './exports.js';
 
 function guardUnload() {
   window.addEventListener('beforeunload', (event) => {
