@@ -3,6 +3,7 @@
 #include "ach/analysis.hpp"
 #include "ach/fold.hpp"
 #include "ach/recalc.hpp"
+#include "recalc_core.hpp"
 
 namespace ach {
 
@@ -72,8 +73,11 @@ AutoFixResult autoFixAch(std::u16string_view text) {
   int64_t converted = 0, fitted = 0, upper = 0, misplaced = 0, existingPad = 0, empty = 0;
   bool fileControlSeen = false;
   std::u16string sec;
-  std::vector<std::u16string> repaired;
-  repaired.reserve(idx.size());
+  // The repaired records are written straight into the result: 94 characters and CR LF each.
+  constexpr size_t STRIDE = RECORD_LENGTH + 2;
+  std::u16string &out = res.text;
+  out.reserve((idx.size() + BLOCKING_FACTOR) * STRIDE);
+  std::u16string folded;
   for (size_t i = 0; i < idx.size(); ++i) {
     std::u16string_view line = idx.line(text, i);
     // A blank line between records is a stray line break, not a record of spaces.
@@ -88,20 +92,28 @@ AutoFixResult autoFixAch(std::u16string_view text) {
       continue;
     }
     const bool fold = needsFold(line);
-    std::u16string rec = fold ? foldRecord(line, sec) : std::u16string(line);
-    const bool converted1 = fold && rec != line;
-    const bool fitted1 = rec.size() != static_cast<size_t>(RECORD_LENGTH);
-    fitRecord(rec);
+    if (fold)
+      folded = foldRecord(line, sec);
+    const std::u16string_view src = fold ? std::u16string_view(folded) : line;
+    const bool converted1 = fold && src != line;
+    const bool fitted1 = src.size() != static_cast<size_t>(RECORD_LENGTH);
+    const size_t at = out.size();
+    out.append(src.substr(0, RECORD_LENGTH));
+    out.resize(at + RECORD_LENGTH, u' ');
+    const std::span<char16_t> rec(out.data() + at, RECORD_LENGTH);
+    const std::u16string_view view(rec.data(), rec.size());
     // Nothing but spaces in its 94 columns once folded (control characters, say): a stray line.
-    if (isBlank(rec)) {
+    if (isBlank(view)) {
+      out.resize(at);
       ++empty;
       continue;
     }
     converted += converted1;
     fitted += fitted1;
     if (rec[0] == u'5')
-      sec = std::u16string(trim(std::u16string_view(rec).substr(50, 3)));
-    if (isPaddingRecord(rec)) {
+      sec = std::u16string(trim(view.substr(50, 3)));
+    if (isPaddingRecord(view)) {
+      out.resize(at);
       if (!fileControlSeen)
         ++misplaced;
       continue;
@@ -124,7 +136,7 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     }
     if (l && uppercaseLayoutFields(rec, *l, SKIP_ACCOUNT))
       ++upper;
-    repaired.push_back(std::move(rec));
+    out += u"\r\n";
   }
 
   note(res.fixes, "Converted non-ASCII characters to ASCII in ", converted, " record(s)");
@@ -133,20 +145,28 @@ AutoFixResult autoFixAch(std::u16string_view text) {
   note(res.fixes, "Removed ", misplaced, " misplaced padding line(s)");
   note(res.fixes, "Removed ", empty, " empty line(s)");
 
-  RecalcResult rc = recalcControlsAndPad(std::move(repaired), false);
+  const size_t count = out.size() / STRIDE;
+  std::vector<char16_t *> recs(count);
+  for (size_t r = 0; r < count; ++r)
+    recs[r] = out.data() + r * STRIDE;
+  RecalcCounts rc = recalcRecords(recs);
+  int64_t padAdded = 0;
+  for (size_t n = count; n % BLOCKING_FACTOR != 0; ++n, ++padAdded) {
+    out.append(static_cast<size_t>(RECORD_LENGTH), u'9');
+    out += u"\r\n";
+  }
   note(res.fixes, "Recalculated ", rc.batchFixed, " Batch Control record(s)");
   if (rc.fileControlFixed)
     res.fixes.push_back(u16("Recalculated File Control totals and block count"));
-  if (rc.padAdded != existingPad) {
+  if (padAdded != existingPad) {
     std::u16string m = u16("Adjusted block-padding lines (");
     appendInt(m, existingPad);
     appendUtf8(m, " \u2192 ");
-    appendInt(m, rc.padAdded);
+    appendInt(m, padAdded);
     appendUtf8(m, ") to reach a multiple of 10");
     res.fixes.push_back(std::move(m));
   }
   res.errors = std::move(rc.errors);
-  res.text = joinRecords(rc.body);
   // A repair that lands on the input (padding removed and appended anew, say) changes nothing.
   res.changed = !res.fixes.empty() && res.text != text;
   return res;

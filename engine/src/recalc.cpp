@@ -3,6 +3,7 @@
 #include "ach/analysis.hpp"
 #include "ach/codes.hpp"
 #include "ach/values.hpp"
+#include "recalc_core.hpp"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ bool isPaddingRecord(std::u16string_view s) {
   return s.size() == static_cast<size_t>(RECORD_LENGTH) && isAllNines(s);
 }
 
-bool uppercaseLayoutFields(std::u16string &line, const Layout &layout,
+bool uppercaseLayoutFields(std::span<char16_t> line, const Layout &layout,
                            std::span<const std::string_view> skip) {
   bool changed = false;
   for (const FieldDef &f : layout.fields) {
@@ -88,9 +89,8 @@ bool uppercaseLayoutFields(std::u16string &line, const Layout &layout,
 namespace {
 
 // Columns as 0-based offsets into a fitted record.
-std::u16string_view cols(const std::u16string &r, int start, int end) {
-  return std::u16string_view(r).substr(static_cast<size_t>(start - 1),
-                                       static_cast<size_t>(end - start + 1));
+std::u16string_view cols(std::u16string_view r, int start, int end) {
+  return r.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
 }
 
 struct Tally {
@@ -136,24 +136,13 @@ bool writeNumbers(std::u16string &rec, std::span<const Numeric> nums, const char
 
 } // namespace
 
-RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripTrailingPadFirst) {
-  RecalcResult r;
-  r.body.reserve(lines.size() + BLOCKING_FACTOR);
-  bool fileControlSeen = false;
-  for (std::u16string &l : lines) {
-    fitRecord(l);
-    bool padding = isAllNines(l);
-    if (!padding && l[0] == u'9')
-      fileControlSeen = true;
-    if (stripTrailingPadFirst && fileControlSeen && padding)
-      continue;
-    r.body.push_back(std::move(l));
-  }
-
+RecalcCounts recalcRecords(std::span<char16_t *const> recs) {
+  RecalcCounts r;
   std::optional<Tally> open;
   int64_t headers = 0, fileCount = 0, fileHash = 0, fileDebit = 0, fileCredit = 0;
-  for (size_t i = 0; i < r.body.size(); ++i) {
-    std::u16string &rec = r.body[i];
+  for (size_t i = 0; i < recs.size(); ++i) {
+    char16_t *const at = recs[i];
+    const std::u16string_view rec(at, RECORD_LENGTH);
     const size_t position = i + 1;
     switch (rec[0]) {
     case u'5':
@@ -184,7 +173,7 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripT
     case u'8': {
       if (!open)
         break;
-      std::u16string next = rec;
+      std::u16string next(rec);
       setSlice(next, 2, 4, open->serviceClass);
       setSlice(next, 45, 54, open->companyId);
       setSlice(next, 80, 87, open->odfi);
@@ -194,7 +183,7 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripT
                               {21, 32, open->debit, "total debit"},
                               {33, 44, open->credit, "total credit"}};
       if (writeNumbers(next, nums, "Batch Control", position, r.errors) && next != rec) {
-        rec = std::move(next);
+        std::copy(next.begin(), next.end(), at);
         ++r.batchFixed;
       }
       fileCount += open->count;
@@ -207,7 +196,7 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripT
     case u'9': {
       if (isPaddingRecord(rec))
         break;
-      std::u16string next = rec;
+      std::u16string next(rec);
       const Numeric nums[] = {
           {2, 7, headers, "batch count"},
           {8, 13, static_cast<int64_t>((position + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR),
@@ -218,7 +207,7 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripT
           {44, 55, fileCredit, "total credit"}};
       setSlice(next, 56, 94, u"");
       if (writeNumbers(next, nums, "File Control", position, r.errors) && next != rec) {
-        rec = std::move(next);
+        std::copy(next.begin(), next.end(), at);
         r.fileControlFixed = true;
       }
       break;
@@ -227,7 +216,30 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripT
       break;
     }
   }
+  return r;
+}
 
+RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripTrailingPadFirst) {
+  RecalcResult r;
+  r.body.reserve(lines.size() + BLOCKING_FACTOR);
+  bool fileControlSeen = false;
+  for (std::u16string &l : lines) {
+    fitRecord(l);
+    bool padding = isAllNines(l);
+    if (!padding && l[0] == u'9')
+      fileControlSeen = true;
+    if (stripTrailingPadFirst && fileControlSeen && padding)
+      continue;
+    r.body.push_back(std::move(l));
+  }
+  std::vector<char16_t *> recs;
+  recs.reserve(r.body.size());
+  for (std::u16string &l : r.body)
+    recs.push_back(l.data());
+  RecalcCounts c = recalcRecords(recs);
+  r.batchFixed = c.batchFixed;
+  r.fileControlFixed = c.fileControlFixed;
+  r.errors = std::move(c.errors);
   while (r.body.size() % BLOCKING_FACTOR != 0) {
     r.body.emplace_back(static_cast<size_t>(RECORD_LENGTH), u'9');
     ++r.padAdded;

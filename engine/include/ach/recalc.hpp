@@ -33,8 +33,12 @@ bool isPaddingRecord(std::u16string_view s);
 
 // Upper-cases (a-z only) every AN field of the layout whose key is not in skip.
 // Returns whether the line changed.
-bool uppercaseLayoutFields(std::u16string &line, const Layout &layout,
+bool uppercaseLayoutFields(std::span<char16_t> line, const Layout &layout,
                            std::span<const std::string_view> skip = {});
+inline bool uppercaseLayoutFields(std::u16string &line, const Layout &layout,
+                                  std::span<const std::string_view> skip = {}) {
+  return uppercaseLayoutFields(std::span<char16_t>(line.data(), line.size()), layout, skip);
+}
 
 struct RecalcResult {
   std::vector<std::u16string> body; // every record 94 characters, padding appended
