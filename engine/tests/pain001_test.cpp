@@ -189,6 +189,11 @@ TEST(Pain001Import, PrefixedDocumentWithEntitiesAndTwoBlocksPassesTheChecker) {
   EXPECT_EQ(got, want);
   // Both blocks share a debtor agent: the trace sequence runs on over the file.
   EXPECT_EQ(cols(r.text, a.entries[2].line, 80, 94), u"021000020000003");
+
+  // The file's own export reads back to the same credit entries.
+  Pain001ImportResult back = pain001ToAch(achToPain001(a, {}, UTC_NOW), NOW);
+  ASSERT_TRUE(back.errors.empty());
+  EXPECT_EQ(credits(back.text), want);
 }
 
 TEST(Pain001Import, MessagesAndSubstitutions) {
