@@ -11,6 +11,8 @@ function showStartFailure(err) {
 let start = null;
 try {
   ({ start } = await import('./app/start.js'));
+  // Sections that put their functions on the shared hooks when they load.
+  await Promise.all([import('./app/rawview.js'), import('./app/entry-editor.js'), import('./app/utilities.js')]);
 } catch (err) {
   showStartFailure(err);
 }
