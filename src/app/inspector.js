@@ -15,6 +15,8 @@ const FILE_CONTROLS = ['#navInspector', '#reverseBtn', '#quickCsvBtn', '#editAsP
 // ---- Loading -------------------------------------------------------------------------------
 
 export function loadText(name, text, keepUndo = false) {
+  // The entry editor belongs to the text it was opened on.
+  hooks.closeEditModal();
   if (!keepUndo) {
     state.undoStack = [];
     $('#undoBtn').disabled = true;
