@@ -1,15 +1,15 @@
 // Drives the host's window through WebKitWebDriver (W3C endpoints over plain HTTP).
-//   node run-e2e.mjs <probe program> <real program> <artifact folder>
+//   node run-e2e.mjs <probe program> <real program> <window_action tool> <artifact folder>
 // Run under an X server (xvfb-run). The probe program is the host with the probe page embedded;
 // the real program embeds the application's page.
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
 
-const [probeProgram, realProgram, artifacts] = process.argv.slice(2);
+const [probeProgram, realProgram, windowAction, artifacts] = process.argv.slice(2);
 mkdirSync(artifacts, { recursive: true });
 const home = mkdtempSync(join(tmpdir(), 'achq-e2e-'));
 for (const folder of ['data', 'cache', 'config']) mkdirSync(join(home, folder));
@@ -35,6 +35,9 @@ async function startDriver() {
     XDG_DATA_HOME: join(home, 'data'),
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config'),
+    // The dialogs get their key press as a core X event, which GTK reads only when told to.
+    GDK_CORE_DEVICE_EVENTS: '1',
+    GSETTINGS_BACKEND: 'memory', // no session bus here for dconf
   };
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     env,
@@ -88,6 +91,18 @@ async function openSession(base, binary) {
 async function screenshot(base, session, name) {
   const png = await call(base, 'GET', `/session/${session.id}/screenshot`);
   writeFileSync(join(artifacts, name), Buffer.from(png, 'base64'));
+}
+
+// Acts on a window of the program as a user would (see window_action.cpp).
+const act = (...args) =>
+  new Promise((resolve) => execFile(windowAction, args, (error) => resolve(!error)));
+
+async function waitForWindow(title) {
+  for (let i = 0; i < 100; i++) {
+    if (await act(title, 'find')) return true;
+    await sleep(100);
+  }
+  return false;
 }
 
 const results = [];
@@ -156,6 +171,33 @@ try {
     assert.deepEqual(refusals[3].resolved, { ok: false, error: 'dialog.ask not allowed on window main' });
   });
 
+  // The native dialogs: closing the open dialog cancels it; Return accepts the proposed name.
+  const opened = probe.run(
+    `const done = arguments[0];
+     hostBridge.dialog.open({ multiple: false, filters: [{ name: 'ACH Project', extensions: ['achproj'] }] })
+       .then((path) => done({ path }), (error) => done({ error }));`,
+  );
+  const openShown = await waitForWindow('Open File');
+  await act('Open File', 'close');
+  const openAnswer = await opened;
+  await check('a cancelled open dialog answers null', () => {
+    assert.ok(openShown, 'no open dialog appeared');
+    assert.deepEqual(openAnswer, { path: null });
+  });
+  const saved = probe.run(
+    `const done = arguments[0];
+     hostBridge.dialog.save({ defaultPath: 'payroll.ach', filters: [{ name: 'ACH file', extensions: ['ach'] }] })
+       .then((path) => done({ path }), (error) => done({ error }));`,
+  );
+  const saveShown = await waitForWindow('Save File');
+  await sleep(300); // the dialog takes the key once it has focus
+  await act('Save File', 'enter');
+  const saveAnswer = await saved;
+  await check('the save dialog answers the chosen path', () => {
+    assert.ok(saveShown, 'no save dialog appeared');
+    assert.deepEqual(saveAnswer, { path: join(home, 'payroll.ach') });
+  });
+
   await probe.run(`localStorage.setItem('achq-e2e', 'kept'); arguments[0]();`);
   await screenshot(base, probe, 'host-probe-window.png');
   await probe.close();
@@ -164,11 +206,27 @@ try {
   const real = await openSession(base, realProgram);
   const state = await real.run(
     `const done = arguments[0];
-     done({ title: document.title, bridge: typeof window.hostBridge, href: location.href });`,
+     // While the page's own modules still wait for the engine, WebKit can hand out the module
+     // before its bindings are set; try again until the engine answers.
+     const check = async (tries) => {
+       try {
+         const ach = await import('./core/ach.js');
+         const text = await (await fetch('samples/valid-payroll.ach')).text();
+         return ach.analyzeAch(text).summary.status;
+       } catch (error) {
+         if (tries <= 1) throw error;
+         await new Promise((resolve) => setTimeout(resolve, 250));
+         return check(tries - 1);
+       }
+     };
+     const summary = check(40)
+       .catch((error) => 'failed: ' + error);
+     summary.then((status) => done({ bridge: typeof window.hostBridge, href: location.href, status }));`,
   );
-  await check('the program shows its page with the bridge', () => {
+  await check('the program shows its page with the bridge, and its engine checks a sample', () => {
     assert.equal(state.href, 'app://localhost/index.html');
     assert.equal(state.bridge, 'object');
+    assert.equal(state.status, 'pass');
   });
   await screenshot(base, real, 'achquorvelle-window.png');
   await real.close();
@@ -179,7 +237,8 @@ try {
   await again.close();
 } finally {
   driver.kill();
-  rmSync(home, { recursive: true, force: true });
+  // The program's helper processes may still be writing their caches as they end.
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 }
 
 console.log(results.join('\n'));

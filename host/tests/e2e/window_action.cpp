@@ -2,9 +2,11 @@
 //   window_action "<title>" close       the window manager's close button (WM_DELETE_WINDOW)
 //   window_action "<title>" click X Y   a left click at X, Y inside the window
 //   window_action "<title>" find        nothing: only whether the window is shown
+//   window_action "<title>" enter       the Return key
 // Exit status 0 when the window was found.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,13 +83,28 @@ void send_click(Display *display, Window window, int x, int y) {
   }
 }
 
+void send_return(Display *display, Window window) {
+  for (const int type : {KeyPress, KeyRelease}) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xkey.type = type;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+    event.xkey.same_screen = True;
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    XFlush(display);
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   const bool close = argc == 3 && std::strcmp(argv[2], "close") == 0;
   const bool click = argc == 5 && std::strcmp(argv[2], "click") == 0;
   const bool find_only = argc == 3 && std::strcmp(argv[2], "find") == 0;
-  if (!close && !click && !find_only)
+  const bool enter = argc == 3 && std::strcmp(argv[2], "enter") == 0;
+  if (!close && !click && !find_only && !enter)
     return 2;
   Display *display = XOpenDisplay(nullptr);
   if (!display)
@@ -102,6 +119,8 @@ int main(int argc, char **argv) {
     send_close(display, window);
   else if (click)
     send_click(display, window, std::atoi(argv[3]), std::atoi(argv[4]));
+  else if (enter)
+    send_return(display, window);
   XFlush(display);
   XCloseDisplay(display);
   return 0;
