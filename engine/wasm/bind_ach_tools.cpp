@@ -1,6 +1,7 @@
-// The file tools for the page: repair, ASCII folding, CSV reading and ACH generation. Texts go in
-// as strings; long texts come back as views of engine memory that the facade decodes at once,
-// and rows travel flat (one text of all cells, where each cell and row ends) both ways.
+// The file tools for the page: repair, ASCII folding, CSV reading and ACH generation. Long texts
+// go in written by JavaScript straight into engine memory (as bytes when ASCII, widened here)
+// and come back as views that the facade decodes at once (as bytes when ASCII, which every text
+// the tools write is); rows travel flat (one text of all cells, where each cell and row ends).
 #include "ach/autofix.hpp"
 #include "ach/fold.hpp"
 #include "ach/generator.hpp"
@@ -25,10 +26,38 @@ val stringList(const std::vector<std::u16string> &v) {
   return a;
 }
 
+// A text JavaScript writes into engine memory: unit by unit, or as n ASCII bytes at the front of
+// the buffer, widened here in place from the back so no byte is overwritten before it is read.
+struct InText {
+  std::u16string text;
+  size_t reserve(size_t n) {
+    text.assign(n, u'\0');
+    return reinterpret_cast<size_t>(text.data());
+  }
+  void widenAscii(size_t n) {
+    if (n > text.size())
+      return;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    for (size_t i = n; i-- > 0;)
+      text[i] = bytes[i];
+  }
+};
+
+// The text as bytes when every unit is ASCII (kept in out), else null: the facade decodes bytes
+// far faster than units.
+val asciiBytes(const std::u16string &s, std::string &out) {
+  for (char16_t c : s)
+    if (c > 0x7F)
+      return val::null();
+  out.assign(s.begin(), s.end());
+  return val(typed_memory_view(out.size(), reinterpret_cast<const uint8_t *>(out.data())));
+}
+
 class AutoFix {
 public:
   explicit AutoFix(ach::AutoFixResult r, bool same) : r_(std::move(r)), same_(same) {}
   val text() const { return unitsView(r_.text); }
+  val asciiText() { return asciiBytes(r_.text, bytes_); }
   bool sameAsInput() const { return same_; }
   val fixes() const { return stringList(r_.fixes); }
   val errors() const { return stringList(r_.errors); }
@@ -37,11 +66,12 @@ public:
 private:
   ach::AutoFixResult r_;
   bool same_;
+  std::string bytes_;
 };
 
-std::unique_ptr<AutoFix> autoFixAch(const std::u16string &text) {
-  ach::AutoFixResult r = ach::autoFixAch(text);
-  bool same = r.text == text;
+std::unique_ptr<AutoFix> autoFixAch(const InText &in) {
+  ach::AutoFixResult r = ach::autoFixAch(in.text);
+  bool same = r.text == in.text;
   return std::make_unique<AutoFix>(std::move(r), same);
 }
 
@@ -55,8 +85,8 @@ private:
   std::u16string s_;
 };
 
-std::unique_ptr<Units> toAsciiSafe(const std::u16string &s) {
-  return std::make_unique<Units>(ach::toAsciiSafe(s));
+std::unique_ptr<Units> toAsciiSafe(const InText &in) {
+  return std::make_unique<Units>(ach::toAsciiSafe(in.text));
 }
 
 // Rows written by JavaScript straight into engine memory: reserve, then fill the three arrays.
@@ -65,6 +95,13 @@ public:
   size_t reserveText(size_t n) {
     g_.text.assign(n, u'\0');
     return reinterpret_cast<size_t>(g_.text.data());
+  }
+  void widenAscii(size_t n) {
+    if (n > g_.text.size())
+      return;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(g_.text.data());
+    for (size_t i = n; i-- > 0;)
+      g_.text[i] = bytes[i];
   }
   size_t reserveCells(size_t n) {
     g_.cellEnds.assign(n, 0);
@@ -76,10 +113,12 @@ public:
   }
   // Views for reading a grid back (parseCsv).
   val text() const { return unitsView(g_.text); }
+  val asciiText() { return asciiBytes(g_.text, bytes_); }
   val cellEnds() const { return val(typed_memory_view(g_.cellEnds.size(), g_.cellEnds.data())); }
   val rowEnds() const { return val(typed_memory_view(g_.rowEnds.size(), g_.rowEnds.data())); }
 
   ach::CellGrid g_;
+  std::string bytes_;
 };
 
 // Well-formed offsets whatever JavaScript wrote: ends ascending and within bounds.
@@ -92,9 +131,9 @@ void clampGrid(ach::CellGrid &g) {
     prev = e = std::min<uint32_t>(std::max(e, prev), static_cast<uint32_t>(g.cellEnds.size()));
 }
 
-std::unique_ptr<Grid> parseCsv(const std::u16string &text) {
+std::unique_ptr<Grid> parseCsv(const InText &in) {
   auto g = std::make_unique<Grid>();
-  g->g_ = ach::parseCsvGrid(text);
+  g->g_ = ach::parseCsvGrid(in.text);
   return g;
 }
 
@@ -102,6 +141,7 @@ class Generated {
 public:
   explicit Generated(ach::GeneratorResult r) : r_(std::move(r)) {}
   val text() const { return unitsView(r_.text); }
+  val asciiText() { return asciiBytes(r_.text, bytes_); }
   val errors() const { return stringList(r_.errors); }
   double entryCount() const { return static_cast<double>(r_.entryCount); }
   double totalCreditCents() const { return static_cast<double>(r_.totalCreditCents); }
@@ -110,6 +150,7 @@ public:
 
 private:
   ach::GeneratorResult r_;
+  std::string bytes_;
 };
 
 // The facade passes every member as a string (balancedOffset as a boolean).
@@ -175,8 +216,13 @@ std::string sampleCsv() {
 } // namespace
 
 EMSCRIPTEN_BINDINGS(ach_tools) {
+  class_<InText>("ToolsText")
+      .constructor<>()
+      .function("reserve", &InText::reserve)
+      .function("widenAscii", &InText::widenAscii);
   class_<AutoFix>("AutoFix")
       .function("text", &AutoFix::text)
+      .function("asciiText", &AutoFix::asciiText)
       .function("sameAsInput", &AutoFix::sameAsInput)
       .function("fixes", &AutoFix::fixes)
       .function("errors", &AutoFix::errors)
@@ -185,13 +231,16 @@ EMSCRIPTEN_BINDINGS(ach_tools) {
   class_<Grid>("Grid")
       .constructor<>()
       .function("reserveText", &Grid::reserveText)
+      .function("widenAscii", &Grid::widenAscii)
       .function("reserveCells", &Grid::reserveCells)
       .function("reserveRows", &Grid::reserveRows)
       .function("text", &Grid::text)
+      .function("asciiText", &Grid::asciiText)
       .function("cellEnds", &Grid::cellEnds)
       .function("rowEnds", &Grid::rowEnds);
   class_<Generated>("Generated")
       .function("text", &Generated::text)
+      .function("asciiText", &Generated::asciiText)
       .function("errors", &Generated::errors)
       .function("entryCount", &Generated::entryCount)
       .function("totalCreditCents", &Generated::totalCreditCents)

@@ -1,6 +1,7 @@
 // The file tools for the page: repair, ASCII folding, CSV reading, ACH generation and prenote
 // batches, backed by the WebAssembly engine. This module marshals only: every rule is the
-// engine's. Rows travel flat (one text of all cells plus where each cell and row ends).
+// engine's. Texts cross as bytes when they are ASCII (every text the tools write is), else unit
+// by unit; rows travel flat (one text of all cells plus where each cell and row ends).
 import { engine, decodeUnits, asText } from './engine-module.js';
 
 // ---------------------------------------------------------------------------------------------
@@ -19,31 +20,54 @@ function take(handle, read) {
   }
 }
 
+const encoder = new TextEncoder();
+const ascii = new TextDecoder(); // UTF-8, whose decoder is the fastest, reads ASCII bytes as ASCII
+
+// Writes text into an engine buffer reserved at byte address at: an ASCII text as bytes through
+// the encoder (widened by the engine), anything else unit by unit (lone surrogates kept).
+function writeText(target, at, text) {
+  const n = text.length;
+  if (n >= 256) {
+    const { read, written } = encoder.encodeInto(text, new Uint8Array(engine.HEAPU16.buffer, at, n));
+    if (read === n && written === n) {
+      target.widenAscii(n);
+      return;
+    }
+  }
+  const heap = engine.HEAPU16; // read after reserving: the memory may have grown
+  const ptr = at >>> 1;
+  for (let i = 0; i < n; i++) heap[ptr + i] = text.charCodeAt(i);
+}
+
+function inText(text) {
+  const t = new engine.ToolsText();
+  writeText(t, t.reserve(text.length), text);
+  return t;
+}
+
+// A result's text: decoded as bytes when the engine says it is ASCII.
+function outText(handle) {
+  const bytes = handle.asciiText();
+  return bytes ? ascii.decode(bytes) : decodeUnits(handle.text());
+}
+
 // Rows (lists of cell texts) written straight into an engine grid.
 function gridOf(rows) {
   const grid = new engine.Grid();
   const cells = [];
   const rowEnds = [];
-  let length = 0;
   for (const row of list(rows)) {
-    for (const cell of list(row)) {
-      const t = asText(cell);
-      cells.push(t);
-      length += t.length;
-    }
+    for (const cell of list(row)) cells.push(asText(cell));
     rowEnds.push(cells.length);
   }
-  const textPtr = grid.reserveText(length) >>> 1;
+  const all = cells.join('');
+  writeText(grid, grid.reserveText(all.length), all);
   const cellPtr = grid.reserveCells(cells.length) >>> 2;
   const rowPtr = grid.reserveRows(rowEnds.length) >>> 2;
-  // Views taken after every reserve: the memory may have grown.
-  const u16 = engine.HEAPU16;
-  const u32 = engine.HEAPU32;
+  const u32 = engine.HEAPU32; // read after every reserve: the memory may have grown
   let at = 0;
   for (let c = 0; c < cells.length; c++) {
-    const t = cells[c];
-    for (let i = 0; i < t.length; i++) u16[textPtr + at + i] = t.charCodeAt(i);
-    at += t.length;
+    at += cells[c].length;
     u32[cellPtr + c] = at;
   }
   for (let r = 0; r < rowEnds.length; r++) u32[rowPtr + r] = rowEnds[r];
@@ -66,15 +90,27 @@ function localNow(now) {
 // Repair and ASCII folding
 
 export function toAsciiSafe(s) {
-  return take(engine.toAsciiSafe(asText(s)), (h) => decodeUnits(h.view()));
+  const t = inText(asText(s));
+  try {
+    return take(engine.toAsciiSafe(t), (h) => decodeUnits(h.view()));
+  } finally {
+    t.delete();
+  }
 }
 
 // → { text, fixes, changed }, plus errors when a control value was too wide to write.
 export function autoFixAch(text) {
   text = asText(text);
-  return take(engine.autoFixAch(text), (h) => {
+  const t = inText(text);
+  let h;
+  try {
+    h = engine.autoFixAch(t);
+  } finally {
+    t.delete();
+  }
+  return take(h, (h) => {
     const out = {
-      text: h.sameAsInput() ? text : decodeUnits(h.text()),
+      text: h.sameAsInput() ? text : outText(h),
       fixes: h.fixes(),
       changed: h.changed(),
     };
@@ -100,8 +136,15 @@ export const SAMPLE_CSV = engine.sampleCsv();
 
 // → { headers, rows }: the first non-blank row and every later one, cells trimmed.
 export function parseCsv(text) {
-  return take(engine.parseCsv(asText(text)), (g) => {
-    const all = decodeUnits(g.text());
+  const t = inText(asText(text));
+  let handle;
+  try {
+    handle = engine.parseCsv(t);
+  } finally {
+    t.delete();
+  }
+  return take(handle, (g) => {
+    const all = outText(g);
     const cellEnds = g.cellEnds();
     const rowEnds = g.rowEnds();
     const rows = new Array(rowEnds.length);
@@ -140,7 +183,7 @@ function config(cfg) {
 
 function generated(h) {
   const out = {
-    text: decodeUnits(h.text()),
+    text: outText(h),
     errors: h.errors(),
     entryCount: h.entryCount(),
     totalCreditCents: h.totalCreditCents(),
