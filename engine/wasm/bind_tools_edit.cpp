@@ -52,12 +52,19 @@ val textList(const std::vector<std::u16string> &v) {
 class ToolResult {
 public:
   val text() const { return unitsOf(text_); }
+  // The text as UTF-8 bytes, for a text without unpaired surrogates (the XML document): the
+  // page decodes ASCII bytes much faster than UTF-16 units.
+  val textUtf8() {
+    utf8_ = ach::utf8(text_);
+    return val(typed_memory_view(utf8_.size(), reinterpret_cast<const uint8_t *>(utf8_.data())));
+  }
   val error() const { return error_ ? val(*error_) : val::undefined(); }
   val errors() const { return textList(errors_); }
   val warnings() const { return textList(warnings_); }
   double count(int which) const { return static_cast<double>(counts_[which]); }
 
   std::u16string text_;
+  std::string utf8_;
   std::optional<std::u16string> error_;
   std::vector<std::u16string> errors_, warnings_;
   int64_t counts_[2] = {0, 0};
@@ -201,6 +208,7 @@ EMSCRIPTEN_BINDINGS(ach_tools_edit) {
       .function("widenAscii", &UnitBuffer::widenAscii);
   class_<ToolResult>("ToolResult")
       .function("text", &ToolResult::text)
+      .function("textUtf8", &ToolResult::textUtf8)
       .function("error", &ToolResult::error)
       .function("errors", &ToolResult::errors)
       .function("warnings", &ToolResult::warnings)

@@ -217,6 +217,7 @@ export function buildPrenoteBatch(rows, cfg, now) {
 // Editing, merge, reversal and pain.001
 
 const asciiEncoder = new TextEncoder();
+const utf8Decoder = new TextDecoder('utf-8');
 
 // A whole text written into an engine buffer: an ASCII text as bytes widened in place by the
 // engine, any other text unit by unit (lone surrogates kept).
@@ -361,7 +362,8 @@ export function achToPain001(result, opts, now) {
   };
   const fileName = opts && opts.fileName != null ? asText(opts.fileName) : undefined;
   const mask = Boolean(opts && opts.maskAccounts);
+  // The document holds no unpaired surrogate, so it crosses as UTF-8, which decodes fastest.
   return withUnits(records, (b) =>
-    take(engine.achToPain001(b, mask, fileName, utc), (h) => decodeUnits(h.text())),
+    take(engine.achToPain001(b, mask, fileName, utc), (h) => utf8Decoder.decode(h.textUtf8())),
   );
 }

@@ -125,9 +125,9 @@ test('pain.001 import and export: shapes, messages and a round trip of the credi
 });
 
 test('texts with lone surrogates and long texts cross unharmed', () => {
-  const name = 'A\uD800B';
+  const name = 'A\uD800B\u00c9\u{1F600}';
   const xml = achToPain001(analyzeAch(VALID.replace('JOHN A SMITH', name.padEnd(12)), { today: TODAY }), {});
-  assert.ok(xml.includes('<Nm>A B</Nm>'), 'an unpaired surrogate never reaches the XML');
+  assert.ok(xml.includes('<Nm>A B\u00c9\u{1F600}</Nm>'), 'an unpaired surrogate never reaches the XML');
   // An edit changes its own record only: other records keep every unit, non-ASCII ones included.
   const accented = VALID.replace('MARIA GARCIA', 'MAR\u00cdA GARC\uD801A');
   const up = updateAchEntry(accented, 3, { amountCents: 1 });
