@@ -134,6 +134,14 @@ TEST(AutoFix, LineBreaksBomAndPaddingComeBackInTheOneShape) {
   }
 }
 
+TEST(AutoFix, ASingleRecordEndingInLfGetsNoLineEndingFix) {
+  std::u16string header = validRecords()[0];
+  AutoFixResult r = autoFixAch(header + u"\n");
+  EXPECT_EQ(fixes(r), (std::vector<std::string>{
+                          "Adjusted block-padding lines (0 \u2192 9) to reach a multiple of 10"}));
+  EXPECT_EQ(r.text.substr(0, 96), header + u"\r\n");
+}
+
 TEST(AutoFix, PaddingIsRebuiltToTheNextMultipleOfTen) {
   // Ten records and a whole block of padding: the block goes.
   auto recs = validRecords();

@@ -315,6 +315,7 @@ TEST(Generator, EffectiveDateFormsAndTheCallersClock) {
     GeneratorResult r = csvToAch(rows, PAYEE_ROW_MAP, cfg, NOW);
     ASSERT_TRUE(r.errors.empty()) << s8(d);
     EXPECT_EQ(records(r.text)[1].substr(69, 6), u"261201");
+    EXPECT_EQ(s8(r.summaryLabel), "1 entries \u00b7 CR $1.00 \u00b7 DR $0.00");
   }
   for (std::u16string d :
        {u"20261201", u"2026/12/01", u"26-12-01", u"261301", u"1999-12-31", u"2027-02-29"}) {
