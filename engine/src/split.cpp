@@ -52,16 +52,20 @@ LineIndex indexLines(std::u16string_view text) {
   const char16_t* p = text.data();
   const size_t n = text.size();
 
+  // One pass: the start of the line after each break, and which kinds of break occur. Records
+  // are usually 94 units and a break, so room for that many lines is a close first guess.
   bool crlf = false, lf = false, cr = false;
-  size_t breaks = 0;
+  idx.starts.reserve((n - origin) / (RECORD_LENGTH + 1) + 2);
+  idx.starts.push_back(static_cast<uint32_t>(origin));
   for (size_t i = origin; i < n; ++i) {
+    while (i + 8 <= n && !anyBelowCR(p + i) && !anyBelowCR(p + i + 4)) i += 8;
     while (i + 4 <= n && !anyBelowCR(p + i)) i += 4;
     if (i >= n) break;
     char16_t c = p[i];
     if (c > u'\r') continue;
     if (c == u'\n') {
       lf = true;
-      ++breaks;
+      idx.starts.push_back(static_cast<uint32_t>(i + 1));
     } else if (c == u'\r') {
       if (i + 1 < n && p[i + 1] == u'\n') {
         crlf = true;
@@ -69,7 +73,7 @@ LineIndex indexLines(std::u16string_view text) {
       } else {
         cr = true;
       }
-      ++breaks;
+      idx.starts.push_back(static_cast<uint32_t>(i + 1));
     }
   }
   idx.ending = crlf ? LineEnding::CRLF : lf ? LineEnding::LF : cr ? LineEnding::CR : LineEnding::None;
@@ -77,26 +81,13 @@ LineIndex indexLines(std::u16string_view text) {
   if (idx.ending == LineEnding::None) {
     size_t len = n - origin;
     idx.noBreaks = len > static_cast<size_t>(RECORD_LENGTH);
+    std::vector<uint32_t>().swap(idx.starts);
     idx.starts.reserve((len + RECORD_LENGTH - 1) / RECORD_LENGTH);
     for (size_t s = origin; s < n; s += RECORD_LENGTH) idx.starts.push_back(static_cast<uint32_t>(s));
     idx.lastEnd = static_cast<uint32_t>(n);
     return idx;
   }
 
-  idx.starts.reserve(breaks + 1);
-  idx.starts.push_back(static_cast<uint32_t>(origin));
-  for (size_t i = origin; i < n; ++i) {
-    while (i + 4 <= n && !anyBelowCR(p + i)) i += 4;
-    if (i >= n) break;
-    char16_t c = p[i];
-    if (c > u'\r') continue;
-    if (c == u'\n') {
-      idx.starts.push_back(static_cast<uint32_t>(i + 1));
-    } else if (c == u'\r') {
-      if (i + 1 < n && p[i + 1] == u'\n') ++i;
-      idx.starts.push_back(static_cast<uint32_t>(i + 1));
-    }
-  }
   idx.lastEnd = static_cast<uint32_t>(n);
   // Drop every empty line at the end.
   while (!idx.starts.empty() && idx.line(text, idx.starts.size() - 1).empty()) {
@@ -110,7 +101,8 @@ LineIndex indexLines(std::u16string_view text) {
     idx.starts.pop_back();
     idx.lastEnd = prevEnd;
   }
-  idx.starts.shrink_to_fit();
+  // A copy costs fresh memory too: give back only a room that the guess overshot by much.
+  if (idx.starts.capacity() - idx.starts.size() > idx.starts.size() / 8) idx.starts.shrink_to_fit();
   return idx;
 }
 
