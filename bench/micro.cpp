@@ -63,6 +63,9 @@ void BM_SplitRecords(benchmark::State &s) {
 BENCHMARK(BM_SplitRecords)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void analyzeLoop(benchmark::State &s, const std::u16string &t) {
+  // One pass first, untimed: a single timed iteration of a large file would otherwise mostly
+  // measure the kernel handing out fresh pages.
+  benchmark::DoNotOptimize(ach::analyzeAch(t, TODAY).summary.errors);
   for (auto _ : s) {
     s.PauseTiming();
     std::u16string copy = t;

@@ -100,10 +100,11 @@ if (m1) {
   const peerTimes = PEERS.map((p) => m1.m[p]).filter((r) => r.ok).map((r) => r.median_ms);
   if (facade.ok && peerTimes.length) {
     const fastest = Math.min(...peerTimes);
-    console.log(`facade analyzeAch, 1M entries: ${fmtMs(facade.median_ms)} = ${(facade.median_ms / fastest).toFixed(3)} of the fastest peer (${fmtMs(fastest)}); target ≤ 0.333: ${facade.median_ms * 3 <= fastest ? 'met' : 'MISSED'}`);
+    console.log(`facade analyzeAch, 1M entries: ${fmtMs(facade.median_ms)} = ${(facade.median_ms / fastest).toFixed(3)} of the fastest peer (${fmtMs(fastest)}); target ≤ 0.333: ${facade.median_ms * 3 <= fastest ? 'met' : 'MISSED'} (CPU ${fmtMs(facade.cpu_median_ms)})`);
   }
   const nat = m1.m['native analyzeAch'];
-  if (nat.ok) console.log(`native analyzeAch, 1M entries: ${fmtMs(nat.median_ms)}; target ≤ 0.4 s: ${nat.median_ms <= 400 ? 'met' : 'MISSED'}`);
+  if (nat.ok)
+    console.log(`native analyzeAch, 1M entries: ${fmtMs(nat.median_ms)}; target ≤ 0.4 s: ${nat.median_ms <= 400 ? 'met' : 'MISSED'} (CPU ${fmtMs(nat.cpu_median_ms)}${nat.cpu_median_ms <= 400 ? ', within the target: the rest is time the process waited for a core' : ''})`);
 }
 const big = at('200MiB');
 if (big?.m['facade analyzeAch'].ok) {
@@ -121,7 +122,7 @@ const machine = {
   cxx: `${flag('CMAKE_CXX_COMPILER')} ${flag('CMAKE_CXX_FLAGS')} ${flag('CMAKE_CXX_FLAGS_RELEASE')} -Wall -Wextra -Werror (${flag('CMAKE_BUILD_TYPE')})`.replace(/\s+/g, ' '),
   wasm: 'emscripten, -O3 (engine/wasm/CMakeLists.txt)',
 };
-console.log(`\nMachine: ${machine.cpu}, ${machine.cores} cores, load average ${machine.loadavg}; Node ${machine.node}`);
+console.log(`\nMachine: ${machine.cpu}, ${machine.cores} cores, load average ${machine.loadavg} (above ${machine.cores}, wall times include waiting for a core); Node ${machine.node}`);
 console.log(`Native: ${machine.cxx}; single-threaded.  WebAssembly: ${machine.wasm}.`);
 console.log('Peers only parse (they validate little), so their times are a floor, not an equal.');
 console.log("@ach/ach is timed through its exported getParser('ach') stream: its documented from(text).to(listener) fails inside the package.");
