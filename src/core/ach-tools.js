@@ -2,7 +2,7 @@
 // batches, backed by the WebAssembly engine. This module marshals only: every rule is the
 // engine's. Texts cross as bytes when they are ASCII (every text the tools write is), else unit
 // by unit; rows travel flat (one text of all cells plus where each cell and row ends).
-import { engine, decodeUnits, asText } from './engine-module.js';
+import { engine, decodeUnits, asText, sourceText } from './engine-module.js';
 
 // ---------------------------------------------------------------------------------------------
 // Shared marshalling
@@ -350,7 +350,8 @@ export function pain001ToAch(xmlText, now) {
 // The XML document of an analysis from analyzeAch; credits only. now (optional) stands in for
 // the clock: the creation time and the date of a batch without a usable effective date (UTC).
 export function achToPain001(result, opts, now) {
-  const records = Array.prototype.join.call(result && result.lines ? result.lines : [], '\n');
+  // The analysed text itself when the analysis came from analyzeAch; else its lines.
+  const records = sourceText(result) ?? Array.prototype.join.call(result && result.lines ? result.lines : [], '\n');
   const d = now instanceof Date && !Number.isNaN(now.getTime()) ? now : new Date();
   const utc = {
     year: d.getUTCFullYear(),

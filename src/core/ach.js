@@ -1,7 +1,7 @@
 // The checker for the page: splitRecords, analyzeAch and the value helpers, backed by the
 // WebAssembly engine. The analysis keeps compact arrays inside the engine; records, entries and
 // issues become objects when first touched.
-import { engine, lazyList, textBuffer, asText, decodeUnits } from './engine-module.js';
+import { engine, lazyList, textBuffer, asText, decodeUnits, ANALYSIS } from './engine-module.js';
 import { LAYOUTS } from './layouts.js';
 import { TRANSACTION_CODES } from './codes.js';
 
@@ -44,7 +44,7 @@ export function analyzeAch(text, options = {}) {
   const buf = textBuffer(text);
   const h = engine.analyze(buf, today);
   buf.delete();
-  const owner = { h };
+  const owner = { h, text };
   handles.register(owner, h);
   return buildAnalysis(owner, text);
 }
@@ -143,5 +143,5 @@ function handleOf(analysis) {
 }
 
 // Keeps the engine handle alive as long as any object of the analysis is.
-const OWNER = Symbol('engine');
+const OWNER = ANALYSIS;
 const hold = (obj, owner) => Object.defineProperty(obj, OWNER, { value: owner });

@@ -87,3 +87,11 @@ export function decodeUnits(units) {
 export function asText(value) {
   return typeof value === 'string' ? value : value == null ? '' : String(value);
 }
+
+// An analysis made by ach.js carries its engine handle and source text under this key, so the
+// other core modules can reuse them instead of rebuilding the text from its lines.
+export const ANALYSIS = Symbol('analysis');
+export function sourceText(analysis) {
+  const owner = analysis && analysis[ANALYSIS];
+  return owner ? owner.text : undefined;
+}
