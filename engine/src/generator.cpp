@@ -85,14 +85,6 @@ std::u16string money(int64_t cents) {
   return formatMoney(static_cast<double>(cents));
 }
 
-struct Entry {
-  std::string_view tc;
-  std::u16string routing; // nine digits
-  std::u16string account;
-  int64_t cents = 0;
-  std::u16string id, name, addenda;
-};
-
 // The prenote code of the same account and direction as code; none for loan debits.
 std::optional<std::string_view> prenoteOf(std::string_view code) {
   const TransactionCodeInfo *info = lookupTransactionCode(u16(code));
@@ -119,6 +111,74 @@ void putText(std::u16string &out, std::u16string_view s, int n) {
   out.append(w - t.size(), u' ');
 }
 
+// Folds s into out (reused, so rows cost no allocation), trimmed; upper-cased when asked. The
+// fold leaves printable ASCII only, where the one space character left to trim is " ".
+void foldInto(std::u16string &out, std::u16string_view s, bool upper) {
+  out.clear();
+  appendAsciiSafe(out, s);
+  size_t end = out.find_last_not_of(u' ');
+  if (end == std::u16string::npos) {
+    out.clear();
+    return;
+  }
+  out.resize(end + 1);
+  out.erase(0, out.find_first_not_of(u' '));
+  if (upper)
+    for (char16_t &c : out)
+      c = asciiUpper(c);
+}
+
+// One entry as it is written: the row's values after reading and checks.
+struct Entry {
+  std::string_view tc = "22";
+  std::u16string routing; // nine digits
+  std::u16string account;
+  int64_t cents = 0;
+  std::u16string id, name, addenda;
+};
+
+class Writer {
+public:
+  Writer(std::u16string &out, std::u16string_view odfi, bool ctx)
+      : out_(out), odfi_(odfi), ctx_(ctx) {}
+
+  void entry(const Entry &e, int64_t seq) {
+    const bool hasAddenda = !e.addenda.empty();
+    out_ += u'6';
+    appendUtf8(out_, e.tc);
+    out_ += e.routing;
+    putText(out_, e.account, 17);
+    putNum(out_, e.cents, 10);
+    putText(out_, e.id, 15);
+    if (ctx_) { // the CTX layout: addenda count, then a shorter name and a reserved area
+      putNum(out_, hasAddenda ? 1 : 0, 4);
+      putText(out_, e.name, 16);
+      putText(out_, u"", 2);
+    } else {
+      putText(out_, e.name, 22);
+    }
+    putText(out_, u"", 2);
+    out_ += hasAddenda ? u'1' : u'0';
+    out_ += odfi_;
+    putNum(out_, seq, 7);
+    out_ += u"\r\n";
+    if (hasAddenda) {
+      out_ += u"705";
+      putText(out_, e.addenda, 80);
+      out_ += u"0001";
+      putNum(out_, seq, 7);
+      out_ += u"\r\n";
+    }
+  }
+
+private:
+  std::u16string &out_;
+  std::u16string_view odfi_;
+  bool ctx_;
+};
+
+// Records are written while the rows are read, as long as nothing has been refused; the first
+// message stops the writing and the rows are only checked from then on.
 GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const GeneratorConfig &cfg,
                          const LocalDateTime &now, bool prenotes) {
   GeneratorResult res;
@@ -134,8 +194,7 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     errors.push_back(u16("Originator ID / Tax ID is required."));
   const std::u16string companyId =
       foldedUpper(cfg.companyId.empty() ? cfg.originId : cfg.companyId);
-  const std::u16string companyFolded = folded(cfg.companyName);
-  if (companyFolded.empty())
+  if (folded(cfg.companyName).empty())
     errors.push_back(u16("Company Name is required."));
   const std::optional<std::u16string> effective = effectiveYYMMDD(cfg.effectiveDate);
   if (!effective)
@@ -148,68 +207,111 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     errors.push_back(u16("SEC code must be three characters."));
   const bool ctx = sec == u"CTX";
 
-  // Rows.
-  std::vector<Entry> entries;
-  entries.reserve(rows.rowCount() + 1);
-  int64_t credit = 0, debit = 0, addendaCount = 0;
+  std::u16string &out = res.text;
+  Writer writer(out, odfi, ctx);
+  const size_t serviceClassAt = RECORD_LENGTH + 2 + 1; // columns 2-4 of the Batch Header
+  if (errors.empty()) {
+    size_t addendaCells = 0;
+    if (!prenotes)
+      for (size_t i = 0; i < rows.rowCount(); ++i)
+        addendaCells += !rows.cell(i, map.addendaCol).empty();
+    out.reserve((rows.rowCount() + addendaCells + 5 + BLOCKING_FACTOR) * (RECORD_LENGTH + 2));
+
+    out += u"101 ";
+    out += dest;
+    putText(out, originId, 10);
+    for (int v : {now.year, now.month, now.day, now.hour, now.minute})
+      putNum(out, (v % 100 + 100) % 100, 2);
+    out += u"A094101";
+    putText(out, asciiUpper(toAsciiSafe(cfg.destName)), 23);
+    putText(out, asciiUpper(toAsciiSafe(cfg.originName.empty() ? cfg.companyName : cfg.originName)),
+            23);
+    putText(out, u"", 8);
+    out += u"\r\n";
+
+    out += u"5220"; // the service class is set once every entry is known
+    putText(out, asciiUpper(toAsciiSafe(cfg.companyName)), 16);
+    putText(out, u"", 20);
+    putText(out, companyId, 10);
+    out += sec;
+    putText(out, asciiUpper(toAsciiSafe(cfg.entryDesc.empty() ? u"PAYROLL" : cfg.entryDesc)), 10);
+    putText(out, u"", 6);
+    out += *effective;
+    putText(out, u"", 3);
+    out += u'1';
+    out += odfi;
+    out += u"0000001";
+    out += u"\r\n";
+  }
+
+  int64_t credit = 0, debit = 0, addendaCount = 0, hash = 0, entries = 0;
   bool hasCredit = false, hasDebit = false;
+  auto rowMessage = [&](size_t i, std::u16string_view text) {
+    std::u16string m = rowPrefix(i);
+    m += text;
+    errors.push_back(std::move(m));
+  };
+  Entry e;
   for (size_t i = 0; i < rows.rowCount(); ++i) {
-    const std::u16string row = rowPrefix(i);
-    Entry e;
-    e.name = foldedUpper(rows.cell(i, map.nameCol));
+    foldInto(e.name, rows.cell(i, map.nameCol), true);
     if (e.name.empty())
-      errors.push_back(row + u16("Receiver Name is blank."));
+      rowMessage(i, u"Receiver Name is blank.");
 
     std::u16string_view rawRouting = rows.cell(i, map.routingCol);
-    e.routing = digitsOf(rawRouting);
+    e.routing.clear();
+    for (char16_t c : rawRouting)
+      if (isDigit(c))
+        e.routing += c;
     if (!isValidRouting(e.routing))
-      errors.push_back(row + quoted("Invalid routing number ", rawRouting, "."));
+      rowMessage(i, quoted("Invalid routing number ", rawRouting, "."));
 
     std::u16string_view rawAccount = rows.cell(i, map.accountCol);
-    e.account = folded(rawAccount);
+    foldInto(e.account, rawAccount, false);
     if (e.account.empty())
-      errors.push_back(row + u16("Account number is blank."));
+      rowMessage(i, u"Account number is blank.");
     else if (e.account.size() > 17) // cutting it would pay another account
-      errors.push_back(row +
-                       quoted("Account number ", rawAccount, " is longer than 17 characters."));
+      rowMessage(i, quoted("Account number ", rawAccount, " is longer than 17 characters."));
 
     Cents amount{Cents::Ok, 0};
     std::u16string_view rawAmount = rows.cell(i, map.amountCol);
     if (!prenotes) {
       amount = parseCents(rawAmount);
       if (amount.status == Cents::Invalid)
-        errors.push_back(row + quoted("Invalid amount ", rawAmount, "."));
+        rowMessage(i, quoted("Invalid amount ", rawAmount, "."));
       else if (amount.status == Cents::TooLarge)
-        errors.push_back(row + quoted("Amount ", rawAmount,
-                                      " is too large for one entry (at most $99,999,999.99)."));
+        rowMessage(i, quoted("Amount ", rawAmount,
+                             " is too large for one entry (at most $99,999,999.99)."));
     }
 
     std::u16string_view rawType = rows.cell(i, map.typeCol);
     std::optional<std::string_view> code = resolveTxCode(rawType, "22");
     if (!code)
-      errors.push_back(row + quoted("Unrecognized transaction type ", rawType, "."));
+      rowMessage(i, quoted("Unrecognized transaction type ", rawType, "."));
     if (code && prenotes) {
       std::optional<std::string_view> p = prenoteOf(*code);
       if (!p) {
-        std::u16string m = row + u16("Transaction code ");
+        std::u16string m = u16("Transaction code ");
         append(m, *code);
         append(m, " has no prenote code.");
-        errors.push_back(std::move(m));
+        rowMessage(i, m);
       }
       code = p;
     }
 
-    e.id = foldedUpper(rows.cell(i, map.idCol));
-    if (!prenotes)
-      e.addenda = foldedUpper(rows.cell(i, map.addendaCol));
+    foldInto(e.id, rows.cell(i, map.idCol), true);
+    if (prenotes)
+      e.addenda.clear();
+    else
+      foldInto(e.addenda, rows.cell(i, map.addendaCol), true);
 
+    e.cents = 0;
     if (code && amount.status == Cents::Ok) {
       const TransactionCodeInfo *info = lookupTransactionCode(u16(*code));
       if ((info->kind == TxKind::Prenote || info->kind == TxKind::Zero) && amount.value != 0) {
-        std::u16string m = row + u16("Prenote/zero-dollar transaction code ");
+        std::u16string m = u16("Prenote/zero-dollar transaction code ");
         append(m, *code);
         append(m, " must have $0.00 amount.");
-        errors.push_back(std::move(m));
+        rowMessage(i, m);
       }
       (info->direction == Direction::Debit ? debit : credit) += amount.value;
       e.cents = amount.value;
@@ -219,7 +321,11 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     (info->direction == Direction::Debit ? hasDebit : hasCredit) = true;
     if (!e.addenda.empty())
       ++addendaCount;
-    entries.push_back(std::move(e));
+    ++entries;
+    if (errors.empty()) {
+      hash += *toInt(std::u16string_view(e.routing).substr(0, 8));
+      writer.entry(e, entries);
+    }
   }
   if (rows.rowCount() == 0)
     errors.push_back(u16("CSV contains no data rows."));
@@ -249,11 +355,15 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     }
     o.id = u"OFFSET";
     o.name = asciiUpper(toAsciiSafe(cfg.companyName));
-    entries.push_back(std::move(o));
+    ++entries;
+    if (errors.empty()) {
+      hash += *toInt(std::u16string_view(o.routing).substr(0, 8));
+      writer.entry(o, entries);
+    }
   }
 
   // What the control records must hold has to fit their fields.
-  const int64_t records = static_cast<int64_t>(entries.size()) + addendaCount;
+  const int64_t records = entries + addendaCount;
   if (records > MAX_BATCH_RECORDS) {
     std::u16string m = u16("The batch would hold ");
     appendInt(m, records);
@@ -271,81 +381,20 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     errors.push_back(std::move(m));
   }
 
-  res.entryCount = static_cast<int64_t>(entries.size());
+  res.entryCount = entries;
   res.totalCreditCents = credit;
   res.totalDebitCents = debit;
-  if (!errors.empty())
+  if (!errors.empty()) {
+    std::u16string().swap(out);
     return res;
+  }
 
   const std::u16string_view serviceClass = hasCredit && hasDebit ? u"200"
                                            : hasDebit            ? u"225"
                                                                  : u"220";
-  const size_t lineCount = static_cast<size_t>(4 + records);
-  const size_t padded = (lineCount + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR * BLOCKING_FACTOR;
-  std::u16string &out = res.text;
-  out.reserve(padded * (RECORD_LENGTH + 2));
-  auto endRecord = [&out] { out += u"\r\n"; };
-
-  out += u"101 ";
-  out += dest;
-  putText(out, originId, 10);
-  for (int v : {now.year, now.month, now.day, now.hour, now.minute})
-    putNum(out, (v % 100 + 100) % 100, 2);
-  out += u"A094101";
-  putText(out, asciiUpper(toAsciiSafe(cfg.destName)), 23);
-  putText(out, asciiUpper(toAsciiSafe(cfg.originName.empty() ? cfg.companyName : cfg.originName)),
-          23);
-  putText(out, u"", 8);
-  endRecord();
-
-  out += u'5';
-  out += serviceClass;
-  putText(out, asciiUpper(toAsciiSafe(cfg.companyName)), 16);
-  putText(out, u"", 20);
-  putText(out, companyId, 10);
-  out += sec;
-  putText(out, asciiUpper(toAsciiSafe(cfg.entryDesc.empty() ? u"PAYROLL" : cfg.entryDesc)), 10);
-  putText(out, u"", 6);
-  out += *effective;
-  putText(out, u"", 3);
-  out += u'1';
-  out += odfi;
-  out += u"0000001";
-  endRecord();
-
-  int64_t hash = 0;
-  int64_t seq = 0;
-  for (const Entry &e : entries) {
-    ++seq;
-    hash += *toInt(std::u16string_view(e.routing).substr(0, 8));
-    const bool hasAddenda = !e.addenda.empty();
-    out += u'6';
-    append(out, e.tc);
-    out += e.routing;
-    putText(out, e.account, 17);
-    putNum(out, e.cents, 10);
-    putText(out, e.id, 15);
-    if (ctx) { // the CTX layout: addenda count, then a shorter name and a reserved area
-      putNum(out, hasAddenda ? 1 : 0, 4);
-      putText(out, e.name, 16);
-      putText(out, u"", 2);
-    } else {
-      putText(out, e.name, 22);
-    }
-    putText(out, u"", 2);
-    out += hasAddenda ? u'1' : u'0';
-    out += odfi;
-    putNum(out, seq, 7);
-    endRecord();
-    if (hasAddenda) {
-      out += u"705";
-      putText(out, e.addenda, 80);
-      out += u"0001";
-      putNum(out, seq, 7);
-      endRecord();
-    }
-  }
+  std::copy(serviceClass.begin(), serviceClass.end(), out.begin() + serviceClassAt);
   hash %= HASH_MOD;
+  const auto lineCount = static_cast<size_t>(4 + records);
 
   out += u'8';
   out += serviceClass;
@@ -357,7 +406,7 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
   putText(out, u"", 25);
   out += odfi;
   out += u"0000001";
-  endRecord();
+  out += u"\r\n";
 
   out += u"9000001";
   putNum(out, static_cast<int64_t>((lineCount + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR), 6);
@@ -366,11 +415,11 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
   putNum(out, debit, 12);
   putNum(out, credit, 12);
   putText(out, u"", 39);
-  endRecord();
+  out += u"\r\n";
 
-  for (size_t i = lineCount; i < padded; ++i) {
+  for (size_t i = lineCount; i % BLOCKING_FACTOR != 0; ++i) {
     out.append(static_cast<size_t>(RECORD_LENGTH), u'9');
-    endRecord();
+    out += u"\r\n";
   }
 
   appendInt(res.summaryLabel, res.entryCount);
