@@ -184,6 +184,15 @@ test('the same results as the native engine', { skip: goldenPath ? false : 'nati
       facade.push(buildPrenoteBatch(rs, cfg, NOW));
     }
   }
+  // Every code point, lone surrogates included: both builds fold from the one table.
+  let every = '';
+  for (let cp = 0; cp <= 0x10ffff; cp += 0x4000) {
+    const chunk = [];
+    for (let c = cp; c < cp + 0x4000; c++) chunk.push(c >= 0xd800 && c <= 0xdfff ? String.fromCharCode(c) : String.fromCodePoint(c));
+    every += chunk.join('');
+  }
+  requests.push(['fold', hex(every)]);
+  facade.push(toAsciiSafe(every));
   const answers = native(requests);
   assert.equal(answers.length, facade.length);
   for (let i = 0; i < answers.length; i++) assert.deepEqual(facade[i], answers[i], JSON.stringify(requests[i]).slice(0, 120));
