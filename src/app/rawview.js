@@ -129,7 +129,11 @@ export function rowHtml(lineNo) {
 
 // ---- Field panel ---------------------------------------------------------------------------
 
-const ADDENDA_TYPES = { 98: 'Notification of Change (NOC)', 99: 'Return / Dishonored Return', '05': 'Payment-related addenda' };
+const ADDENDA_TYPES = {
+  98: 'Notification of Change (NOC)',
+  99: 'Return / Dishonored Return',
+  '05': 'Payment-related addenda',
+};
 
 function fieldNote(field, text, padded) {
   switch (field.key) {
