@@ -2,7 +2,10 @@
 // line per measurement: the repair of a clean PPD file and of the same file with every entry
 // needing a fix, CSV reading, and generation of one batch from rows. A batch holds at most
 // 999,999 entry and addenda records, so generation is timed on min(ENTRIES, 999,999) rows
-// without addenda.
+// without addenda. Every run allocates its result anew; where fresh pages are expensive (some
+// virtual machines), glibc handing large blocks back between runs dominates the figures, and
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=2147483647:glibc.malloc.trim_threshold=4294967295
+// shows the engine's own time.
 #include "ach/autofix.hpp"
 #include "ach/fold.hpp"
 #include "ach/generator.hpp"

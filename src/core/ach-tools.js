@@ -51,26 +51,36 @@ function outText(handle) {
   return bytes ? ascii.decode(bytes) : decodeUnits(handle.text());
 }
 
-// Rows (lists of cell texts) written straight into an engine grid.
+// Rows (lists of cell texts) written into an engine grid: every cell's text joined once, and
+// where each cell and row ends.
 function gridOf(rows) {
+  const rowList = list(rows);
+  let cellCount = 0;
+  for (const row of rowList) cellCount += list(row).length;
+  const cellEnds = new Uint32Array(cellCount);
+  const rowEnds = new Uint32Array(rowList.length);
+  const texts = new Array(rowList.length);
+  let c = 0;
+  let length = 0;
+  for (let r = 0; r < rowList.length; r++) {
+    const row = list(rowList[r]);
+    let strings = true;
+    for (let i = 0; i < row.length; i++) {
+      const cell = row[i];
+      if (typeof cell !== 'string') strings = false;
+      length += asText(cell).length;
+      cellEnds[c++] = length;
+    }
+    rowEnds[r] = c;
+    texts[r] = strings ? row.join('') : row.map(asText).join('');
+  }
+  const all = texts.join('');
   const grid = new engine.Grid();
-  const cells = [];
-  const rowEnds = [];
-  for (const row of list(rows)) {
-    for (const cell of list(row)) cells.push(asText(cell));
-    rowEnds.push(cells.length);
-  }
-  const all = cells.join('');
   writeText(grid, grid.reserveText(all.length), all);
-  const cellPtr = grid.reserveCells(cells.length) >>> 2;
+  const cellPtr = grid.reserveCells(cellCount) >>> 2;
   const rowPtr = grid.reserveRows(rowEnds.length) >>> 2;
-  const u32 = engine.HEAPU32; // read after every reserve: the memory may have grown
-  let at = 0;
-  for (let c = 0; c < cells.length; c++) {
-    at += cells[c].length;
-    u32[cellPtr + c] = at;
-  }
-  for (let r = 0; r < rowEnds.length; r++) u32[rowPtr + r] = rowEnds[r];
+  engine.HEAPU32.set(cellEnds, cellPtr); // read after every reserve: the memory may have grown
+  engine.HEAPU32.set(rowEnds, rowPtr);
   return grid;
 }
 
