@@ -237,8 +237,13 @@ try {
   await again.close();
 } finally {
   driver.kill();
-  // The program's helper processes may still be writing their caches as they end.
-  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  // The program's helper processes may still be writing their caches as they end; a temporary
+  // folder left behind is no failure of the program.
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (e) {
+    console.error(`note: could not remove ${home}: ${e.code}`);
+  }
 }
 
 console.log(results.join('\n'));
