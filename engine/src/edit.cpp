@@ -62,14 +62,6 @@ bool inCtxBatch(const std::vector<std::u16string> &lines, size_t i) {
   return false;
 }
 
-std::u16string digitsOf(View s) {
-  std::u16string d;
-  for (char16_t c : s)
-    if (isDigit(c))
-      d += c;
-  return d;
-}
-
 std::u16string foldedTrimmed(View s) {
   return std::u16string(trim(toAsciiSafe(trim(s))));
 }

@@ -34,14 +34,6 @@ std::u16string foldedUpper(std::u16string_view s) {
   return asciiUpper(folded(s));
 }
 
-std::u16string digitsOf(std::u16string_view s) {
-  std::u16string out;
-  for (char16_t c : s)
-    if (isDigit(c))
-      out += c;
-  return out;
-}
-
 bool contains(std::u16string_view s, std::u16string_view part) {
   return s.find(part) != std::u16string_view::npos;
 }

@@ -35,14 +35,6 @@ void appendDollars(std::u16string &out, int64_t cents) {
   out += static_cast<char16_t>(u'0' + cents % 10);
 }
 
-std::u16string digitsOf(View s) {
-  std::u16string d;
-  for (char16_t c : s)
-    if (isDigit(c))
-      d += c;
-  return d;
-}
-
 // Writes one document line by line: indentation, tags, escaped text.
 struct Writer {
   std::u16string out;

@@ -33,14 +33,6 @@ std::u16string firstN(std::u16string s, size_t n) {
   return s;
 }
 
-std::u16string digitsOf(View s) {
-  std::u16string d;
-  for (char16_t c : s)
-    if (isDigit(c))
-      d += c;
-  return d;
-}
-
 void appendTwo(std::u16string &out, int v) {
   v = ((v % 100) + 100) % 100;
   out += static_cast<char16_t>(u'0' + v / 10);

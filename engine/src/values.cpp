@@ -101,6 +101,13 @@ bool isDigits(std::u16string_view s) {
   return true;
 }
 
+std::u16string digitsOf(std::u16string_view s) {
+  std::u16string d;
+  for (char16_t c : s)
+    if (isDigit(c)) d += c;
+  return d;
+}
+
 std::optional<int64_t> toInt(std::u16string_view s) {
   if (s.empty()) return std::nullopt;
   int64_t v = 0;

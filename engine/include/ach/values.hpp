@@ -34,6 +34,8 @@ std::u16string maskAccount(std::u16string_view s);
 
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isDigits(std::u16string_view s);
+// The digits of a text, everything else dropped ("021-000 021" -> "021000021").
+std::u16string digitsOf(std::u16string_view s);
 // The value of an all-digit text (leading zeros allowed); nothing otherwise or on overflow.
 std::optional<int64_t> toInt(std::u16string_view s);
 
