@@ -99,18 +99,24 @@ Record AchAnalysis::record(uint32_t lineNo) const {
   std::u16string secText;
   if (!s.empty() && s[0] == u'6') {
     // The entry's batch decides between the standard and the CTX layout.
-    for (size_t b = batches.size(); b-- > 0;)
-      if (batches[b].headerLine < lineNo) {
-        secText = batchSecCode(b);
-        sec = secText;
-        break;
-      }
+    if (auto b = batchOpenedBefore(lineNo)) {
+      secText = batchSecCode(*b);
+      sec = secText;
+    }
   }
   Record probe = record(lineNo, layout(LayoutId::FILE_HEADER));
   const Layout* l = layoutForLine(probe.view(), sec);
   if (!l) return probe; // padding or unknown: callers look at the text alone
   probe.layout = l;
   return probe;
+}
+
+std::optional<size_t> AchAnalysis::batchOpenedBefore(uint32_t lineNo) const {
+  // Batches are in header-line order: the last one whose header precedes the line.
+  auto it = std::lower_bound(batches.begin(), batches.end(), lineNo,
+                             [](const BatchRec& b, uint32_t l) { return b.headerLine < l; });
+  if (it == batches.begin()) return std::nullopt;
+  return static_cast<size_t>(it - batches.begin()) - 1;
 }
 
 size_t AchAnalysis::batchEntryEnd(size_t b) const {
@@ -194,10 +200,8 @@ Issue AchAnalysis::issue(size_t k) const {
   auto money = [](int64_t v) { return formatMoney(static_cast<double>(v)); };
   auto entryLayoutAt = [&](uint32_t line) {
     // The entry on this line belongs to the last batch opened before it.
-    for (size_t b = batches.size(); b-- > 0;)
-      if (batches[b].headerLine < line)
-        return batchIsCtx(b) ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL;
-    return LayoutId::ENTRY_DETAIL;
+    auto b = batchOpenedBefore(line);
+    return b && batchIsCtx(*b) ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL;
   };
   // "<label> is <value> but the records add up to <computed>." or the format message.
   auto total = [&](LayoutId l, int idx, std::string_view label, bool isMoney, bool mismatch) {

@@ -331,3 +331,18 @@ TEST(Analyze, StoredIssuesAreBoundedButCounted) {
   EXPECT_EQ(a.summary.errors, static_cast<int64_t>(2 * lines + 7));
   EXPECT_EQ(a.summary.status, "fail");
 }
+
+TEST(Analyze, RecordOnALineTakesItsBatchLayout) {
+  Lines l = valid();
+  setCols(l[8], 51, 53, u"CTX");
+  AchAnalysis a = analyzeLines(l);
+  EXPECT_EQ(a.record(3).layout->id, LayoutId::ENTRY_DETAIL);
+  EXPECT_EQ(a.record(10).layout->id, LayoutId::ENTRY_DETAIL_CTX);
+  EXPECT_EQ(a.record(11).layout->id, LayoutId::ADDENDA_05);
+  EXPECT_EQ(a.record(13).layout->id, LayoutId::BATCH_CONTROL);
+  EXPECT_EQ(a.batchOpenedBefore(2), std::nullopt);
+  EXPECT_EQ(a.batchOpenedBefore(3), 0u);
+  EXPECT_EQ(a.batchOpenedBefore(9), 0u);
+  EXPECT_EQ(a.batchOpenedBefore(10), 1u);
+  EXPECT_EQ(a.entryLayout(5).id, LayoutId::ENTRY_DETAIL_CTX);
+}

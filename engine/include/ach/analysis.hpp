@@ -125,6 +125,7 @@ public:
   Record record(uint32_t lineNo, const Layout& layout) const;
   Record record(uint32_t lineNo) const; // with the layout the checker chose
 
+  std::optional<size_t> batchOpenedBefore(uint32_t lineNo) const;
   size_t batchEntryEnd(size_t b) const;
   size_t entryAddendaEnd(size_t e) const;
   std::u16string batchSecCode(size_t b) const; // trimmed
