@@ -50,21 +50,22 @@ export function analyzeAch(text, options = {}) {
 }
 
 function buildAnalysis(owner, text) {
-  const h = owner.h;
-  const meta = h.meta();
+  // Every closure below reaches the engine through owner, which keeps the handle alive for as
+  // long as any list or object of this analysis is reachable.
+  const meta = owner.h.meta();
   // Views into engine memory go stale when it grows; fetch them again then.
   const view = (get) => {
     let v = get();
     return () => (v.buffer === engine.HEAPU16.buffer ? v : (v = get()));
   };
-  const starts = view(() => h.lineStarts());
-  const batchRecs = view(() => h.batches());
-  const entryRecs = view(() => h.entries());
-  const addendaLines = view(() => h.addendaLines());
+  const starts = view(() => owner.h.lineStarts());
+  const batchRecs = view(() => owner.h.batches());
+  const entryRecs = view(() => owner.h.entries());
+  const addendaLines = view(() => owner.h.addendaLines());
 
   const parse = (lineNo, layoutIndex, withLine = true) => {
-    const rec = h.record(lineNo, layoutIndex);
-    const spans = h.spans();
+    const rec = owner.h.record(lineNo, layoutIndex);
+    const spans = owner.h.spans();
     const fields = LAYOUTS[layoutIndex];
     const out = withLine ? { line: lineNo } : {};
     const raw = {};
@@ -82,14 +83,14 @@ function buildAnalysis(owner, text) {
   const addendaEnd = (e) => (e + 1 < entryCount ? entryRecs()[2 * (e + 1) + 1] : addendaTotal);
 
   const makeEntry = (e) => {
-    const entry = parse(entryRecs()[2 * e], h.entryLayout(e));
+    const entry = parse(entryRecs()[2 * e], owner.h.entryLayout(e));
     const first = entryRecs()[2 * e + 1];
     entry.addenda = lazyList(addendaEnd(e) - first, (k) =>
-      parse(addendaLines()[first + k], h.addendaLayout(first + k)),
+      parse(addendaLines()[first + k], owner.h.addendaLayout(first + k)),
     );
     entry.tx = TRANSACTION_CODES[entry.raw.transactionCode] ?? null;
     entry.routing = entry.raw.rdfiId + entry.raw.checkDigit;
-    entry.amountCents = h.entryAmount(e);
+    entry.amountCents = owner.h.entryAmount(e);
     hold(entry, owner);
     return entry;
   };
@@ -104,9 +105,9 @@ function buildAnalysis(owner, text) {
       entries: lazyList(end - firstEntry, (k) => makeEntry(firstEntry + k)),
       control: controlLine ? parse(controlLine, 7) : null,
     };
-    const eff = dateOf(h.batchEffectiveDate(b));
+    const eff = dateOf(owner.h.batchEffectiveDate(b));
     if (eff) batch.effectiveDate = eff;
-    const computed = h.batchComputed(b);
+    const computed = owner.h.batchComputed(b);
     if (computed) batch.computed = computed;
     hold(batch, owner);
     return batch;
@@ -114,13 +115,13 @@ function buildAnalysis(owner, text) {
 
   const analysis = {
     lineEnding: meta.lineEnding,
-    lines: lazyList(meta.lineCount, (i) => text.slice(starts()[i], h.lineEnd(i))),
+    lines: lazyList(meta.lineCount, (i) => text.slice(starts()[i], owner.h.lineEnd(i))),
     lineCount: meta.lineCount,
     fileHeader: meta.fileHeaderLine ? parse(meta.fileHeaderLine, 0) : null,
     batches: lazyList(batchCount, makeBatch),
     fileControl: meta.fileControlLine ? parse(meta.fileControlLine, 8) : null,
     paddingLines: meta.paddingLines,
-    issues: lazyList(meta.issueCount, (k) => h.issue(k)),
+    issues: lazyList(meta.issueCount, (k) => owner.h.issue(k)),
   };
   if (meta.computed) analysis.computed = meta.computed;
   analysis.summary = meta.summary;

@@ -269,3 +269,20 @@ test('CSV exports through the facade', async () => {
   lines[2] = lines[2].slice(0, 54) + '\uD800' + lines[2].slice(55);
   assert.ok(entriesToCsv(analyzeAch(lines.join('\r\n'))).includes('\uD800OHN A SMITH'));
 });
+
+test('lists stay usable after their analysis object is dropped', async () => {
+  const v8 = await import('node:v8');
+  const vm = await import('node:vm');
+  v8.setFlagsFromString('--expose-gc');
+  const gc = vm.runInNewContext('gc');
+  const keep = (() => {
+    const a = analyzeAch(sample('valid-payroll.ach'));
+    return { lines: a.lines, issues: a.issues };
+  })();
+  for (let i = 0; i < 5; i++) {
+    gc();
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  assert.equal(keep.lines[19], '9'.repeat(94));
+  assert.equal(keep.lines[0].slice(0, 3), '101');
+});
