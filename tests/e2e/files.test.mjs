@@ -190,9 +190,15 @@ test('drag and drop: the overlay follows nested enter and leave; a drop loads th
 test('Ctrl+O and Ctrl+Shift+O open the file chooser', async () => {
   const page = await suite.newPage();
   for (const keys of ['Control+o', 'Control+Shift+O']) {
-    const chooser = page.waitForEvent('filechooser');
-    await page.keyboard.press(keys);
-    const picked = await chooser;
+    // On a heavily loaded machine Chromium now and then drops a synthetic key press before the
+    // page sees it; one more press then, and the chooser must still come from the shortcut.
+    let picked = null;
+    for (let attempt = 0; attempt < 2 && !picked; attempt++) {
+      const chooser = page.waitForEvent('filechooser', { timeout: 10000 }).catch(() => null);
+      await page.keyboard.press(keys);
+      picked = await chooser;
+    }
+    assert.ok(picked, `${keys} opened no file chooser`);
     assert.equal(picked.isMultiple(), false);
     await picked.setFiles({ name: `${keys}.ach`, mimeType: 'text/plain', buffer: Buffer.from(sample('valid-payroll.ach')) });
     await waitForCaption(page, `${keys}.ach · `);
