@@ -7,7 +7,7 @@ import { ENTRY_DETAIL, fieldDef } from '../core/layouts.js';
 import { $, esc, toast } from './shell.js';
 import { state, view } from './state.js';
 import { hooks } from './hooks.js';
-import { loadText, pushUndo, switchTab } from './inspector.js';
+import { loadText, pushUndo, switchTab } from './file-screen.js';
 
 const ADDING = -1;
 const BAD_AMOUNT = 'Enter a valid dollar amount (e.g. 1250.00).';

@@ -6,7 +6,7 @@ import { achToPain001 } from '../core/ach-tools.js';
 import { $, count, toast } from './shell.js';
 import { state, view, hostBridge } from './state.js';
 import { hooks } from './hooks.js';
-import { renderEntries, switchTab } from './inspector.js';
+import { renderEntries, switchTab } from './file-screen.js';
 import { buildReport } from './report.js';
 
 const DOWNLOAD_RELEASE_MS = 1000;

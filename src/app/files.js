@@ -4,7 +4,7 @@ import { $, toast } from './shell.js';
 import { state, view, MAX_FILE_BYTES } from './state.js';
 import { hooks } from './hooks.js';
 import { pain001ToAch } from '../core/ach-tools.js';
-import { loadText, switchTab } from './inspector.js';
+import { loadText, switchTab } from './file-screen.js';
 
 export const SAMPLES = ['valid-payroll.ach', 'broken-payroll.ach'];
 const TABS = ['issues', 'entries', 'raw'];

@@ -5,7 +5,7 @@
 // buttons, Edit as Project, shortcuts): a section provides the function, not another listener.
 import { $, showScreen } from './shell.js';
 import { state } from './state.js';
-import { switchTab } from './inspector.js';
+import { switchTab } from './file-screen.js';
 
 const VAULT_STORAGE_KEY = 'ach_quorvelle_vault_v1';
 

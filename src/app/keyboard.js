@@ -2,7 +2,7 @@
 import { $, toast } from './shell.js';
 import { state } from './state.js';
 import { hooks } from './hooks.js';
-import { performUndo } from './inspector.js';
+import { performUndo } from './file-screen.js';
 import { openPicker } from './files.js';
 
 function isTextEntry(element) {

@@ -7,7 +7,7 @@ import { RECORD_LENGTH, RECORD_NAMES, layoutForLine } from '../core/layouts.js';
 import { $, acct, esc, fmtDate, lookup, toast } from './shell.js';
 import { state, ROW_H } from './state.js';
 import { hooks } from './hooks.js';
-import { loadText, pushUndo, switchTab } from './inspector.js';
+import { loadText, pushUndo, switchTab } from './file-screen.js';
 
 const ROWS_AROUND = 15; // rows kept above and below the visible ones
 const HIDDEN_HEIGHT = 600; // the height assumed while the tab is hidden

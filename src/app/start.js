@@ -4,7 +4,7 @@
 import { $, goHome, updateStatusBar } from './shell.js';
 import { state } from './state.js';
 import { hooks } from './hooks.js';
-import { wireInspector, wireSearch, wireUndoButton, openInspector } from './inspector.js';
+import { wireInspector, wireSearch, wireUndoButton, openInspector } from './file-screen.js';
 import { openPicker, wireChooser, wireSamples, wireDragAndDrop, applyAddressParameters } from './files.js';
 import { wireKeyboard } from './keyboard.js';
 import './exports.js';

@@ -4,7 +4,7 @@ import { mergeAchFiles, reverseAchFile } from '../core/ach-tools.js';
 import { $, toast } from './shell.js';
 import { state } from './state.js';
 import { hooks } from './hooks.js';
-import { loadText, pushUndo } from './inspector.js';
+import { loadText, pushUndo } from './file-screen.js';
 import { confirmDiscard } from './files.js';
 
 // payroll.ach → payroll-reversal.ach; a name without an extension gains it.

@@ -43,7 +43,7 @@ export function loadBigFile(page, entryCount, name = 'big.ach') {
       );
       while (records.length % 10 !== 0) records.push('9'.repeat(94));
       const text = records.join('\r\n') + '\r\n';
-      const { loadText } = await import('./app/inspector.js');
+      const { loadText } = await import('./app/file-screen.js');
       const started = performance.now();
       loadText(fileName, text);
       const { state } = await import('./app/state.js');

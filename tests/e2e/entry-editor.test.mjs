@@ -224,11 +224,11 @@ test('the editor holds its file: no shortcut or drop behind it, and any change o
   await page.click('[data-tab="entries"]');
   await page.click('[data-del-line="4"]');
   await openEditor(page, 3);
-  await page.evaluate(async () => (await import('./app/inspector.js')).performUndo());
+  await page.evaluate(async () => (await import('./app/file-screen.js')).performUndo());
   assert.equal(await editorShown(page), false);
   await openEditor(page, 3);
   await page.evaluate(async () => {
-    const { loadText } = await import('./app/inspector.js');
+    const { loadText } = await import('./app/file-screen.js');
     loadText('other.ach', '');
   });
   assert.equal(await editorShown(page), false);

@@ -22,7 +22,7 @@ after(() => suite.close());
 function change(page, name, text) {
   return page.evaluate(
     async ([n, t]) => {
-      const inspector = await import('./app/inspector.js');
+      const inspector = await import('./app/file-screen.js');
       inspector.pushUndo();
       inspector.loadText(n, t, true);
     },

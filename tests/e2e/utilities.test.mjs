@@ -96,7 +96,7 @@ test('reversal: codes swapped, descriptions REVERSAL, named after the file, undo
     ['payroll-reversal.ach', 'payroll-reversal-reversal.ach', 7],
   ]) {
     await page.evaluate(
-      async ([n, t]) => (await import('./app/inspector.js')).loadText(n, t),
+      async ([n, t]) => (await import('./app/file-screen.js')).loadText(n, t),
       [name, flipped ? text : noReversible],
     );
     await page.evaluate(() => document.querySelectorAll('.toast').forEach((t) => t.remove()));
