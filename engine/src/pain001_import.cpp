@@ -100,15 +100,10 @@ Pain001ImportResult pain001ToAch(View xmlText, const LocalDateTime &now) {
   }
   res.meta.batches = static_cast<int64_t>(blocks.size());
 
-  std::u16string todayYYMMDD, todayIso;
+  std::u16string todayYYMMDD;
   appendTwo(todayYYMMDD, now.year);
   appendTwo(todayYYMMDD, now.month);
   appendTwo(todayYYMMDD, now.day);
-  appendInt(todayIso, now.year);
-  todayIso += u'-';
-  appendTwo(todayIso, now.month);
-  todayIso += u'-';
-  appendTwo(todayIso, now.day);
 
   std::vector<std::u16string> texts;
   int64_t entriesWritten = 0;
@@ -141,7 +136,7 @@ Pain001ImportResult pain001ToAch(View xmlText, const LocalDateTime &now) {
       if (!exec.empty()) {
         std::u16string w =
             quotedIn(prefix + u"ReqdExctnDt ", exec, " is not YYYY-MM-DD; defaulted to ");
-        w += todayIso;
+        w += todayYYMMDD;
         w += u'.';
         res.warnings.push_back(std::move(w));
       }
