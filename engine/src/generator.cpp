@@ -505,6 +505,20 @@ Cents parseCents(std::u16string_view raw) {
   return {Cents::Ok, cents};
 }
 
+std::optional<std::u16string> parseValidDollarInput(std::u16string_view raw) {
+  if (raw.find(u'-') != std::u16string_view::npos)
+    return std::nullopt;
+  const Cents c = parseCents(raw);
+  if (c.status != Cents::Ok)
+    return std::nullopt;
+  std::u16string out;
+  appendInt(out, c.value / 100);
+  out += u'.';
+  out += static_cast<char16_t>(u'0' + c.value % 100 / 10);
+  out += static_cast<char16_t>(u'0' + c.value % 10);
+  return out;
+}
+
 // Only ASCII letters are lower-cased: the words matched are ASCII, and no other character's
 // Unicode lower case holds one of their letters (only U+0130 and U+212A map to ASCII, to "i"
 // and "k"), so this reads every type as full Unicode lower-casing would.

@@ -209,6 +209,18 @@ val bankPresets() {
   return a;
 }
 
+// Short texts typed or read from a cell: embind's own string crossing is fine for these.
+val parseValidDollarInput(const std::u16string &raw) {
+  std::optional<std::u16string> v = ach::parseValidDollarInput(raw);
+  return v ? val(*v) : val::null();
+}
+
+// The transaction code the generator writes for a type text (22 for empty text), or null.
+val resolveTxCode(const std::u16string &raw) {
+  std::optional<std::string_view> c = ach::resolveTxCode(raw, "22");
+  return c ? val(std::string(*c)) : val::null();
+}
+
 std::string sampleCsv() {
   return std::string(ach::SAMPLE_CSV);
 }
@@ -253,4 +265,6 @@ EMSCRIPTEN_BINDINGS(ach_tools) {
   function("buildPrenoteBatch", &buildPrenoteBatch);
   function("bankPresets", &bankPresets);
   function("sampleCsv", &sampleCsv);
+  function("parseValidDollarInput", &parseValidDollarInput);
+  function("resolveTxCode", &resolveTxCode);
 }

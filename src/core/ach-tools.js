@@ -223,6 +223,18 @@ export function buildPrenoteBatch(rows, cfg, now) {
   }
 }
 
+// A typed dollar amount as two-decimal text ("$1,250.5" → "1250.50"), or null when the engine
+// refuses it (a sign, a comma out of thousands place, three decimals, above $99,999,999.99).
+export function parseValidDollarInput(raw) {
+  return engine.parseValidDollarInput(raw == null ? '' : asText(raw));
+}
+
+// The transaction code the generator writes for a row's type text ("22" for empty text), or
+// null when the generator refuses the type.
+export function resolveTxCode(type) {
+  return engine.resolveTxCode(type == null ? '' : asText(type));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Editing, merge, reversal and pain.001
 

@@ -6,6 +6,7 @@ import { readFileSync, existsSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import {
   toAsciiSafe, autoFixAch, parseCsv, csvToAch, buildPrenoteBatch, BANK_PRESETS, SAMPLE_CSV,
+  parseValidDollarInput, resolveTxCode,
 } from '../../src/core/ach-tools.js';
 import { analyzeAch } from '../../src/core/ach.js';
 
@@ -111,6 +112,30 @@ test('csvToAch writes the page\u2019s local date and time when not given one', (
   const stamp = (d) => [d.getFullYear() % 100, d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes()]
     .map((n) => String(n).padStart(2, '0')).join('');
   assert.ok([stamp(before), stamp(after)].includes(r.text.slice(23, 33)));
+});
+
+test('parseValidDollarInput: the engine\u2019s amount grammar, two decimals, never exponent form', () => {
+  const cases = [
+    ['1250', '1250.00'], ['$1,250.5', '1250.50'], ['007', '7.00'], ['\u00a012.5\t', '12.50'],
+    ['99,999,999.99', '99999999.99'], [12.5, '12.50'],
+    ['1,25', null], ['1.', null], ['.5', null], ['1.234', null], ['-5', null], ['-0', null],
+    ['100000000', null], ['1000000000000000000000', null], ['1e21', null], ['\uff11', null],
+    ['', null], [null, null], [undefined, null],
+  ];
+  for (const [raw, want] of cases) assert.equal(parseValidDollarInput(raw), want, String(raw));
+});
+
+test('resolveTxCode: the code the generator writes for a type text', () => {
+  const cases = [
+    ['', '22'], [null, '22'], ['credit', '22'], ['DR', '27'], [' Cr ', '22'], ['47', '47'],
+    ['29', '29'], ['savings debit prenote', '38'], ['transfer', null], ['dr.', null],
+  ];
+  for (const [type, want] of cases) assert.equal(resolveTxCode(type), want, String(type));
+  // What the generator does with the same texts.
+  const rows = cases.filter(([, c]) => c && !['29', '38'].includes(c))
+    .map(([type], i) => ['PAYEE', '021000021', String(i + 1), '1.00', type ?? '', '', '']);
+  const lines = csvToAch(rows, PAYEE_MAP, CONFIG, NOW).text.split('\r\n').filter((l) => l[0] === '6');
+  assert.deepEqual(lines.map((l) => l.slice(1, 3)), ['22', '22', '22', '27', '22', '47']);
 });
 
 test('buildPrenoteBatch: $0.00 prenotes of the same account and direction', () => {

@@ -58,6 +58,11 @@ struct Cents {
 };
 Cents parseCents(std::u16string_view raw);
 
+// A typed dollar amount as the two-decimal text that payees and recipients hold ("1,250.5" ->
+// "1250.50"): the reading of parseCents without a sign, the text written from the cents so it
+// never takes exponent form; none for anything parseCents refuses and for any "-".
+std::optional<std::u16string> parseValidDollarInput(std::u16string_view raw);
+
 // A type word or code to a transaction code ("credit" 22, "savings debit" 37, "prenote" 23...);
 // the default for empty text; none when it is not recognised.
 std::optional<std::string_view> resolveTxCode(std::u16string_view raw, std::string_view def);
