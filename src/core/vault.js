@@ -53,37 +53,43 @@ const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 // envelope allows (white space, missing padding) and work on binary strings.
 
 const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+const PAD = 61; // '='
+
+// Tables made per call (they are tiny), so the module keeps nothing between calls.
+function encodeTable() {
+  const codes = new Uint8Array(64);
+  for (let i = 0; i < 64; i++) codes[i] = ALPHABET.charCodeAt(i);
+  return codes;
+}
+
+// Each ASCII code's value in the alphabet, -1 for every other character.
+function decodeTable() {
+  const values = new Int8Array(128).fill(-1);
+  for (let i = 0; i < 64; i++) values[ALPHABET.charCodeAt(i)] = i;
+  return values;
+}
 
 function toBase64(bytes) {
+  const codes = encodeTable();
   const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
   let o = 0;
   let i = 0;
   for (; i + 2 < bytes.length; i += 3) {
     const n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    out[o++] = ALPHABET.charCodeAt(n >>> 18);
-    out[o++] = ALPHABET.charCodeAt((n >>> 12) & 63);
-    out[o++] = ALPHABET.charCodeAt((n >>> 6) & 63);
-    out[o++] = ALPHABET.charCodeAt(n & 63);
+    out[o++] = codes[n >>> 18];
+    out[o++] = codes[(n >>> 12) & 63];
+    out[o++] = codes[(n >>> 6) & 63];
+    out[o++] = codes[n & 63];
   }
   const rest = bytes.length - i;
   if (rest > 0) {
     const n = (bytes[i] << 16) | (rest === 2 ? bytes[i + 1] << 8 : 0);
-    out[o++] = ALPHABET.charCodeAt(n >>> 18);
-    out[o++] = ALPHABET.charCodeAt((n >>> 12) & 63);
-    out[o++] = rest === 2 ? ALPHABET.charCodeAt((n >>> 6) & 63) : 61; // '='
-    out[o++] = 61;
+    out[o++] = codes[n >>> 18];
+    out[o++] = codes[(n >>> 12) & 63];
+    out[o++] = rest === 2 ? codes[(n >>> 6) & 63] : PAD;
+    out[o++] = PAD;
   }
   return strictUtf8.decode(out);
-}
-
-// The value of one alphabet character, or -1.
-function sextet(c) {
-  if (c >= 65 && c <= 90) return c - 65; // A-Z
-  if (c >= 97 && c <= 122) return c - 71; // a-z
-  if (c >= 48 && c <= 57) return c + 4; // 0-9
-  if (c === 43) return 62; // +
-  if (c === 47) return 63; // /
-  return -1;
 }
 
 // Whole groups of four, the last one optionally "xx==" or "xxx="; nothing else. Bits left over
@@ -93,14 +99,19 @@ function fromBase64(value, expectedLength, label) {
   let pad = 0;
   if (value.endsWith('==')) pad = 2;
   else if (value.endsWith('=')) pad = 1;
+  const values = decodeTable();
+  const sextet = (at) => {
+    const c = value.charCodeAt(at);
+    return c < 128 ? values[c] : -1;
+  };
   const bytes = new Uint8Array((value.length / 4) * 3 - pad);
   let o = 0;
   for (let i = 0; i < value.length; i += 4) {
     const last = i + 4 === value.length;
-    const a = sextet(value.charCodeAt(i));
-    const b = sextet(value.charCodeAt(i + 1));
-    const c = last && pad === 2 ? 0 : sextet(value.charCodeAt(i + 2));
-    const d = last && pad >= 1 ? 0 : sextet(value.charCodeAt(i + 3));
+    const a = sextet(i);
+    const b = sextet(i + 1);
+    const c = last && pad === 2 ? 0 : sextet(i + 2);
+    const d = last && pad >= 1 ? 0 : sextet(i + 3);
     if ((a | b | c | d) < 0) throw new Error(MESSAGES.encoding(label));
     const n = (a << 18) | (b << 12) | (c << 6) | d;
     bytes[o++] = n >>> 16;
