@@ -51,20 +51,19 @@ for (const entries of sizes) {
   for (let run = 1; run <= RUNS; run++) {
     const figures = await page.evaluate(async () => {
       const blob = await (await fetch('bench-data.ach')).blob();
-      const { readFile } = await import('./app/files.js');
-      const { state } = await import('./app/state.js');
+      const { intake, file: open } = await (await import('./main.js')).page;
       const file = new File([blob], `bench-${Date.now()}.ach`);
       const started = performance.now();
-      await readFile(file);
+      await intake.take(file);
       await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
       const total = performance.now() - started;
       const checked = Number(/checked in (\d+) ms/.exec(document.querySelector('#fileName').textContent)?.[1]);
       // The banner's repair check, timed on its own.
       const { autoFixAch } = await import('./core/ach-tools.js');
       const repairStarted = performance.now();
-      autoFixAch(state.rawText);
+      autoFixAch(open.text);
       const repair = performance.now() - repairStarted;
-      return { total, checked, repair, status: state.result.summary.status, entryCount: state.result.summary.entryCount };
+      return { total, checked, repair, status: open.analysis.summary.status, entryCount: open.analysis.summary.entryCount };
     });
     console.log(
       `${entries.toLocaleString('en-US')} entries (${(bytes / 1e6).toFixed(1)} MB), run ${run}: ` +

@@ -27,12 +27,11 @@ for (const entries of sizes) {
     box.scrollTop = box.scrollHeight;
     await frame();
     const bottom = { ms: performance.now() - t0, lastDrawn: last(), scrollHeight: box.scrollHeight, scrollTop: box.scrollTop };
-    const { hooks } = await import('./app/hooks.js');
-    const { state } = await import('./app/state.js');
+    const { file, inspector } = await (await import('./main.js')).page;
     const jumps = [];
-    for (const line of [1, Math.floor(state.result.lineCount / 2), state.result.lineCount]) {
+    for (const line of [1, Math.floor(file.analysis.lineCount / 2), file.analysis.lineCount]) {
       const t = performance.now();
-      hooks.goToLine(line);
+      inspector.goToLine(line);
       const row = rows.querySelector(`[data-line="${line}"]`);
       jumps.push({
         line,

@@ -43,13 +43,12 @@ export function loadBigFile(page, entryCount, name = 'big.ach') {
       );
       while (records.length % 10 !== 0) records.push('9'.repeat(94));
       const text = records.join('\r\n') + '\r\n';
-      const { loadText } = await import('./app/file-screen.js');
+      const { file } = await (await import('./main.js')).page;
       const started = performance.now();
-      loadText(fileName, text);
-      const { state } = await import('./app/state.js');
+      file.load(fileName, text);
       return {
-        lines: state.result.lineCount,
-        status: state.result.summary.status,
+        lines: file.analysis.lineCount,
+        status: file.analysis.summary.status,
         bytes: text.length,
         loadMs: Math.round(performance.now() - started),
       };

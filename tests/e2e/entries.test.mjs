@@ -17,8 +17,8 @@ const accountCells = (page) => texts(page, 'tr.entry-row td:nth-child(4)');
 async function search(page, query) {
   await page.fill('#entrySearch', query);
   await page.evaluate(async (q) => {
-    const { state, view } = await import('./app/state.js');
-    while (state.search !== q || view.searchTimer !== null) await new Promise((done) => setTimeout(done, 10));
+    const { inspector } = await (await import('./main.js')).page;
+    while (inspector.search.query !== q || inspector.search.pending) await new Promise((done) => setTimeout(done, 10));
   }, query);
 }
 

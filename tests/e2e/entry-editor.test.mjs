@@ -14,9 +14,9 @@ after(() => suite.close());
 
 const BAD_AMOUNT = 'Enter a valid dollar amount (e.g. 1250.00).';
 
-const rawText = (page) => page.evaluate(async () => (await import('./app/state.js')).state.rawText);
-const lineOf = (page, n) => page.evaluate(async (l) => (await import('./app/state.js')).state.result.lines[l - 1], n);
-const undoDepth = (page) => page.evaluate(async () => (await import('./app/state.js')).state.undoStack.length);
+const rawText = (page) => page.evaluate(async () => (await (await import('./main.js')).page).file.text);
+const lineOf = (page, n) => page.evaluate(async (l) => (await (await import('./main.js')).page).file.analysis.lines[l - 1], n);
+const undoDepth = (page) => page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth);
 const editorShown = (page) => page.isVisible('#editEntryModal');
 
 async function openEditor(page, line) {
@@ -154,7 +154,7 @@ test('deleting an entry and undoing it; a line without an entry deletes nothing'
 
   // Not an entry: no reload, no undo snapshot, no message.
   await forgetCaption(page);
-  await page.evaluate(async () => (await import('./app/hooks.js')).hooks.deleteEntry(2));
+  await page.evaluate(async () => (await (await import('./main.js')).page).inspector.deleteEntry(2));
   assert.equal(await page.textContent('#fileName'), '');
   assert.equal(await undoDepth(page), 0);
   assert.equal(await page.locator('.toast').count(), 0);
@@ -224,12 +224,12 @@ test('the editor holds its file: no shortcut or drop behind it, and any change o
   await page.click('[data-tab="entries"]');
   await page.click('[data-del-line="4"]');
   await openEditor(page, 3);
-  await page.evaluate(async () => (await import('./app/file-screen.js')).performUndo());
+  await page.evaluate(async () => (await (await import('./main.js')).page).file.undo());
   assert.equal(await editorShown(page), false);
   await openEditor(page, 3);
   await page.evaluate(async () => {
-    const { loadText } = await import('./app/file-screen.js');
-    loadText('other.ach', '');
+    const { file } = await (await import('./main.js')).page;
+    file.load('other.ach', '');
   });
   assert.equal(await editorShown(page), false);
   assert.notEqual(await rawText(page), text);

@@ -68,7 +68,7 @@ test('print rules show both File Inspector panels whatever their hidden state, a
         topbar: show('.topbar'),
         tabs: show('.tabs'),
         toolbar: show('.entries-toolbar'),
-        results: show('#results'),
+        inspector: show('#inspector'),
         dragOverlay: show('#dragOverlay'),
         background: getComputedStyle(document.body).backgroundColor,
       };
@@ -82,16 +82,16 @@ test('print rules show both File Inspector panels whatever their hidden state, a
     topbar: 'none',
     tabs: 'none',
     toolbar: 'none',
-    results: 'block',
+    inspector: 'block',
     dragOverlay: 'none',
     background: 'rgb(255, 255, 255)',
   });
   // Another screen shown: the File Inspector stays hidden in the print-out too.
-  await page.click('#navHome');
-  assert.equal((await displays()).results, 'none');
+  await page.click('#navDashboard');
+  assert.equal((await displays()).inspector, 'none');
   await page.emulateMedia({ media: 'screen' });
   assert.deepEqual(
-    [(await displays()).results, (await displays()).issues],
+    [(await displays()).inspector, (await displays()).issues],
     ['none', 'none'],
   );
   await page.closeAll();

@@ -12,10 +12,10 @@ before(async () => {
 after(() => suite.close());
 
 const currentLines = (page) =>
-  page.evaluate(async () => (await import('./app/state.js')).state.rawText.split('\r\n'));
-const undoDepth = (page) => page.evaluate(async () => (await import('./app/state.js')).state.undoStack.length);
+  page.evaluate(async () => (await (await import('./main.js')).page).file.text.split('\r\n'));
+const undoDepth = (page) => page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth);
 const goToLine = (page, line) =>
-  page.evaluate(async (l) => (await import('./app/hooks.js')).hooks.goToLine(l), line);
+  page.evaluate(async (l) => (await (await import('./main.js')).page).inspector.goToLine(l), line);
 const put = (line, start, value) => line.slice(0, start - 1) + value + line.slice(start - 1 + value.length);
 
 // The columns (1-based) in which two texts of one length differ.
@@ -113,8 +113,8 @@ test('check-digit fix: one click writes the digit into column 12 of the broken e
   assert.match(await page.textContent('#rawDetail'), /Routing 111000614 ✓/);
   assert.equal(await page.locator('.raw-fix-cd').count(), 0);
   const codes = await page.evaluate(async () => {
-    const { state } = await import('./app/state.js');
-    return (state.lineIssues.get(4) ?? []).map((i) => i.code);
+    const { file } = await (await import('./main.js')).page;
+    return file.issuesOn(4).map((i) => i.code);
   });
   assert.ok(!codes.includes('ROUTING_CHECK_DIGIT'), codes.join());
   assert.equal(await undoDepth(page), 1);

@@ -43,7 +43,7 @@ test('ACH text of any name loads under its own name; a plural Documents element 
   assert.equal(await page.textContent('#batches'), 'No entries match your search.');
   // The chooser is emptied after each choice, so the same file can be chosen again.
   assert.equal(await page.inputValue('#fileInput'), '');
-  await page.click('#navHome');
+  await page.click('#navDashboard');
   assert.match(await caption(page), /^empty\.dat \(loaded\)$/);
   await chooseFile(page, 'empty.dat', '');
   await waitForCaption(page, 'empty.dat · ');
@@ -89,9 +89,9 @@ test('pain.001 XML is converted, by name or by content', async () => {
 test('a project file goes to the project import, whatever its text', async () => {
   const page = await suite.newPage();
   await page.evaluate(async () => {
-    const { hooks } = await import('./app/hooks.js');
+    const { intake } = await (await import('./main.js')).page;
     window.imported = [];
-    hooks.importProjectFromJson = async (json) => window.imported.push(json);
+    intake.addEventListener('project', ({ detail }) => window.imported.push(detail.text));
   });
   await chooseFile(page, 'Client.ACHPROJ', PAIN001, 'application/octet-stream');
   await page.waitForFunction(() => window.imported.length === 1);

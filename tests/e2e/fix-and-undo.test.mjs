@@ -18,13 +18,12 @@ before(async () => {
 });
 after(() => suite.close());
 
-// Changes the loaded file the way every edit does: snapshot, then a reload keeping the stack.
+// Changes the open file the way every edit does: a new text, the current one kept for undo.
 function change(page, name, text) {
   return page.evaluate(
     async ([n, t]) => {
-      const inspector = await import('./app/file-screen.js');
-      inspector.pushUndo();
-      inspector.loadText(n, t, true);
+      const { file } = await (await import('./main.js')).page;
+      file.replace(n, t);
     },
     [name, text],
   );
@@ -42,7 +41,7 @@ function answerNextDialog(page, accept) {
 }
 
 const undoDepth = (page) =>
-  page.evaluate(async () => (await import('./app/state.js')).state.undoStack.length);
+  page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth);
 
 test('auto-fix of the broken sample, then undo back to it', async () => {
   const page = await suite.newPage();

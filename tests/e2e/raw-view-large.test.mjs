@@ -78,7 +78,7 @@ test('a million entries: the raw view scrolls to the last line and goToLine reac
   assert.ok(Math.abs(bottom.tops.at(-1) + ROW_H - bottom.height) < 1, 'and ends at the bottom of the box');
 
   for (const line of [total, 500000, 123457, 3]) {
-    await page.evaluate(async (l) => (await import('./app/hooks.js')).hooks.goToLine(l), line);
+    await page.evaluate(async (l) => (await (await import('./main.js')).page).inspector.goToLine(l), line);
     const w = await rawWindow(page);
     const i = w.lines.indexOf(line);
     assert.ok(i >= 0, `line ${line} drawn`);

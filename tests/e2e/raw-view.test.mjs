@@ -48,8 +48,8 @@ const rawWindow = (page) =>
 const goToLine = (page, line, highlight) =>
   page.evaluate(
     async ([l, h]) => {
-      const { hooks } = await import('./app/hooks.js');
-      hooks.goToLine(l, h ?? undefined);
+      const { inspector } = await (await import('./main.js')).page;
+      inspector.goToLine(l, h ?? undefined);
     },
     [line, highlight ?? null],
   );
@@ -109,8 +109,8 @@ test('an issue click outlines its columns; a row click outlines its first issue 
   const page = await suite.newPage();
   await loadSampleFromSidebar(page, 'broken-payroll.ach');
   const issue = await page.evaluate(async () => {
-    const { state } = await import('./app/state.js');
-    const issues = state.result.issues;
+    const { file } = await (await import('./main.js')).page;
+    const issues = file.analysis.issues;
     for (let i = 0; i < issues.length; i++) {
       const it = issues[i];
       if (it.line !== undefined && it.start !== undefined) return { index: i, line: it.line, start: it.start, end: it.end };
@@ -217,7 +217,7 @@ test('lines that are no ordinary record: padding, short nines, unknown type, sho
   await page.click('#rawSaveBtn');
   await page.waitForFunction((l) => document.querySelector('.toast')?.textContent === `Updated line ${l} & recalculated totals`, long);
   const saved = await page.evaluate(async () => {
-    const { lines } = (await import('./app/state.js')).state.result;
+    const { lines } = (await (await import('./main.js')).page).file.analysis;
     return [...lines].find((l) => l.includes('LONG RECORD'));
   });
   assert.equal(saved, entry.slice(0, 54) + 'LONG RECORD'.padEnd(22) + entry.slice(76, 94), 'written back at 94 columns');

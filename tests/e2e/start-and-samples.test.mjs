@@ -24,15 +24,15 @@ test('start state: the Dashboard, the caption and the controls that wait for a f
   const page = await suite.newPage();
   assert.equal(await page.title(), 'ACH Quorvelle');
   assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready');
-  assert.deepEqual(await hiddenState(page, ['empty', 'createWizard', 'payeeVault', 'csvGen', 'results', 'dragOverlay']), {
-    empty: false,
+  assert.deepEqual(await hiddenState(page, ['dashboard', 'createWizard', 'payeeVault', 'csvGen', 'inspector', 'dragOverlay']), {
+    dashboard: false,
     createWizard: true,
     payeeVault: true,
     csvGen: true,
-    results: true,
+    inspector: true,
     dragOverlay: true,
   });
-  assert.deepEqual(await page.$$eval('.nav-item.active', (n) => n.map((e) => e.id)), ['navHome']);
+  assert.deepEqual(await page.$$eval('.nav-item.active', (n) => n.map((e) => e.id)), ['navDashboard']);
   const disabled = await page.$$eval('button', (all) => all.filter((b) => b.disabled).map((b) => b.id).sort());
   assert.deepEqual(disabled, ['editAsProjectBtn', 'exportBtn', 'navInspector', 'quickCsvBtn', 'reverseBtn', 'undoBtn']);
   assert.equal(await page.isChecked('#maskToggle'), true);
@@ -43,7 +43,7 @@ test('start state: the Dashboard, the caption and the controls that wait for a f
   await page.click('#navInspector', { force: true });
   await page.click('#homeBtn');
   assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready');
-  assert.equal(await page.isHidden('#results'), true);
+  assert.equal(await page.isHidden('#inspector'), true);
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
@@ -195,7 +195,7 @@ test('address parameters: samples by name only, then a known tab and a line of t
       // Give a wrongly accepted load the time to show.
       await page.waitForTimeout(150);
       assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready', query);
-      assert.equal(await page.isHidden('#results'), true, query);
+      assert.equal(await page.isHidden('#inspector'), true, query);
     }
   }
   await page.closeAll();
@@ -210,7 +210,7 @@ test('a sample that cannot be fetched shows a message and applies no tab or line
     await gotoPage(page, `${suite.url}?sample=valid-payroll.ach&tab=raw&line=3`);
     assert.equal(await toastText(page), 'Could not load the sample file valid-payroll.ach.');
     assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready');
-    assert.equal(await page.isHidden('#results'), true);
+    assert.equal(await page.isHidden('#inspector'), true);
     assert.equal(await page.isDisabled('#navInspector'), true);
     await page.closeAll();
   }
@@ -243,17 +243,17 @@ test('one message at a time, each shown for 2.6 seconds', async () => {
   const page = await suite.newPage({ clock: 'install' });
   await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   await page.evaluate(async () => {
-    const { toast } = await import('./app/shell.js');
+    const { toast } = await import('./ui/toast.js');
     toast('first <b>message</b>');
   });
   await page.clock.runFor(2000);
-  await page.evaluate(async () => (await import('./app/shell.js')).toast('second'));
+  await page.evaluate(async () => (await import('./ui/toast.js')).toast('second'));
   assert.deepEqual(await texts(page, '.toast'), ['second']);
   await page.clock.runFor(2599);
   assert.deepEqual(await texts(page, '.toast'), ['second']);
   await page.clock.runFor(1);
   assert.deepEqual(await texts(page, '.toast'), []);
-  await page.evaluate(async () => (await import('./app/shell.js')).toast('<b>plain</b>'));
+  await page.evaluate(async () => (await import('./ui/toast.js')).toast('<b>plain</b>'));
   assert.deepEqual(await texts(page, '.toast'), ['<b>plain</b>']);
   assert.equal(await page.locator('.toast b').count(), 0);
   await page.closeAll();

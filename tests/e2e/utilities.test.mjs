@@ -10,7 +10,7 @@ before(async () => {
 });
 after(() => suite.close());
 
-const rawText = (page) => page.evaluate(async () => (await import('./app/state.js')).state.rawText);
+const rawText = (page) => page.evaluate(async () => (await (await import('./main.js')).page).file.text);
 const file = (name, text) => ({ name, mimeType: 'text/plain', buffer: Buffer.from(text) });
 
 async function toastIs(page, message) {
@@ -37,7 +37,7 @@ test('merging both samples: one file of four batches under the first File Header
   assert.equal(lines[0], valid.split('\r\n')[0]);
   const batchNumbers = lines.filter((l) => l[0] === '5' || l[0] === '8').map((l) => `${l[0]}:${l.slice(87)}`);
   assert.deepEqual(batchNumbers, ['5:0000001', '8:0000001', '5:0000002', '8:0000002', '5:0000003', '8:0000003', '5:0000004', '8:0000004']);
-  const summary = await page.evaluate(async () => (await import('./app/state.js')).state.result.summary);
+  const summary = await page.evaluate(async () => (await (await import('./main.js')).page).file.analysis.summary);
   assert.deepEqual([summary.batchCount, summary.entryCount], [4, 14]);
   await page.closeAll();
 });
@@ -96,7 +96,7 @@ test('reversal: codes swapped, descriptions REVERSAL, named after the file, undo
     ['payroll-reversal.ach', 'payroll-reversal-reversal.ach', 7],
   ]) {
     await page.evaluate(
-      async ([n, t]) => (await import('./app/file-screen.js')).loadText(n, t),
+      async ([n, t]) => (await (await import('./main.js')).page).file.load(n, t),
       [name, flipped ? text : noReversible],
     );
     await page.evaluate(() => document.querySelectorAll('.toast').forEach((t) => t.remove()));

@@ -1,0 +1,128 @@
+// The page's entry module: creates the models, registers the screens with the router, wires the
+// page-wide controls (file opening, masking, shortcuts, the leave guard) and applies the page
+// address. Nothing else wires modules together. The modules that reach the engine are imported
+// here at run time, so that an engine that fails to load leaves a message instead of a dead page.
+
+function showStartFailure(err) {
+  console.error(err);
+  const box = document.createElement('div');
+  box.className = 'boot-error';
+  box.setAttribute('role', 'alert');
+  box.textContent = `ACH Quorvelle could not start: ${err instanceof Error ? err.message : String(err)}`;
+  document.body.append(box);
+}
+
+function isTextEntry(element) {
+  return !!element && (element.tagName === 'INPUT' || element.tagName === 'TEXTAREA');
+}
+
+async function start() {
+  const [
+    { $ },
+    { Router },
+    { showVaultStatus },
+    { OpenFile },
+    { Preferences },
+    { VaultState },
+    { FileIntake },
+    { wireShortcuts },
+    { createDashboard },
+    { createInspector },
+    { createCsvGen },
+    { createCreateWizard },
+    { createPayeeVault },
+  ] = await Promise.all([
+    import('./ui/dom.js'),
+    import('./ui/router.js'),
+    import('./ui/status-bar.js'),
+    import('./model/open-file.js'),
+    import('./model/preferences.js'),
+    import('./model/vault-state.js'),
+    import('./platform/files.js'),
+    import('./platform/keyboard.js'),
+    import('./screens/dashboard.js'),
+    import('./screens/inspector/index.js'),
+    import('./screens/csv-gen.js'),
+    import('./screens/create-wizard.js'),
+    import('./screens/payee-vault.js'),
+  ]);
+
+  const router = new Router();
+  const file = new OpenFile();
+  const prefs = new Preferences();
+  const vault = new VaultState();
+  const intake = new FileIntake();
+  const context = { router, file, prefs, vault };
+
+  // One registration per screen.
+  createDashboard(context);
+  const inspector = createInspector(context);
+  createCsvGen(context);
+  createCreateWizard(context);
+  createPayeeVault(context);
+
+  // Opening files.
+  intake.wireChooser($('#fileInput'));
+  intake.wireDrop($('#dragOverlay'));
+  intake.addEventListener('ach', ({ detail }) => inspector.openAch(detail.name, detail.text));
+  intake.addEventListener('pain001', ({ detail }) => inspector.openPain001(detail.name, detail.text));
+  for (const id of ['#openBtn', '#openBtn2']) $(id).addEventListener('click', () => intake.openChooser());
+  for (const link of document.querySelectorAll('[data-sample]')) {
+    link.addEventListener('click', () => inspector.openSample(link.dataset.sample));
+  }
+  $('#homeBtn').addEventListener('click', () => router.open('dashboard'));
+
+  $('#maskToggle').addEventListener('change', (event) => prefs.setMask(event.target.checked));
+
+  wireShortcuts({
+    o: () => {
+      intake.openChooser();
+      return true;
+    },
+    s: () => router.shortcut('s'),
+    p: () => {
+      if (!file.loaded) return false;
+      inspector.print();
+      return true;
+    },
+    z: () => {
+      if (file.undoDepth === 0 || isTextEntry(document.activeElement)) return false;
+      inspector.undo();
+      return true;
+    },
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (file.undoDepth === 0) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
+  router.show('dashboard');
+  showVaultStatus(vault);
+  vault.addEventListener('change', () => showVaultStatus(vault));
+  await applyAddressParameters(inspector, file);
+  return { router, file, prefs, vault, intake, inspector };
+}
+
+// `sample` names one of the two samples; `tab` and `line` apply only once it has loaded, and
+// only when they name a tab and a line of the file.
+async function applyAddressParameters(inspector, file) {
+  const params = new URLSearchParams(location.search);
+  const sample = params.get('sample');
+  if (!sample) return;
+  if (!(await inspector.openSample(sample))) return;
+  const tab = params.get('tab');
+  if (tab) inspector.showTab(tab);
+  const line = params.get('line');
+  if (line && /^[0-9]+$/.test(line)) {
+    const n = Number(line);
+    if (n >= 1 && n <= file.analysis.lineCount) inspector.goToLine(n);
+  }
+}
+
+// The page's models and screens once started (null when start-up failed); the page tests reach
+// the running page through it.
+export const page = start().catch((err) => {
+  showStartFailure(err);
+  return null;
+});

@@ -1,0 +1,4 @@
+// The Create ACH wizard.
+export function createCreateWizard({ router }) {
+  router.register({ id: 'createWizard', caption: () => 'Create ACH File' });
+}

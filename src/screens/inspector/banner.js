@@ -1,0 +1,68 @@
+// The status banner: pass, warn or fail with its counts, and the auto-fix button when the repair
+// would change the text.
+import { autoFixAch } from '../../core/ach-tools.js';
+import { $, el } from '../../ui/dom.js';
+import { plural, renamed } from '../../ui/format.js';
+import { toast } from '../../ui/toast.js';
+
+const BANNERS = {
+  fail: (s) => [
+    '✕',
+    `Do not send: ${plural(s.errors, 'error')} must be fixed`,
+    'The bank is likely to reject this file.' +
+      (s.warnings > 0 ? ` Also ${plural(s.warnings, 'warning')} to review.` : ''),
+  ],
+  warn: (s) => [
+    '⚠',
+    `No errors · ${plural(s.warnings, 'warning')} to review`,
+    'The structure and totals are valid. Check the warnings before sending.',
+  ],
+  pass: () => [
+    '✓',
+    'No problems found',
+    'Record structure, routing numbers, control totals and entry hash all check out.',
+  ],
+};
+
+export function createBanner({ file }) {
+  const banner = $('#status');
+
+  // The repair that the fix button would apply, or null when it would leave the text as it is.
+  // A file without a File Control reports its re-appended padding as a change every time, so
+  // the text itself decides.
+  function pendingFix() {
+    const fixed = autoFixAch(file.text);
+    return fixed.changed && fixed.text !== file.text ? fixed : null;
+  }
+
+  function draw() {
+    const summary = file.analysis.summary;
+    banner.className = `status ${summary.status}`;
+    const [icon, headline, detail] = BANNERS[summary.status](summary);
+    banner.replaceChildren(
+      el('div', { class: 'status-icon', 'aria-hidden': 'true', text: icon }),
+      el('div', { class: 'status-text' }, el('strong', { text: headline }), el('span', { text: detail })),
+    );
+    if (pendingFix()) {
+      banner.append(
+        el(
+          'div',
+          { class: 'status-actions' },
+          el('button', { class: 'btn primary', id: 'autoFixBtn', type: 'button', text: 'Auto-fix formatting & totals' }),
+        ),
+      );
+    }
+  }
+
+  function applyAutoFix() {
+    const fixed = pendingFix();
+    if (!fixed) return;
+    file.replace(renamed(file.name, '-fixed.ach'), fixed.text);
+    toast(`Fixed: ${fixed.fixes.join(' · ')}`);
+  }
+
+  banner.addEventListener('click', (event) => {
+    if (event.target.closest('#autoFixBtn')) applyAutoFix();
+  });
+  return { draw };
+}

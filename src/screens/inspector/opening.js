@@ -1,0 +1,41 @@
+// How a text becomes the open file: an ACH text as it is, a pain.001 document converted first,
+// or one of the page's samples. Each asks before changes to the current file are thrown away.
+import { pain001ToAch } from '../../core/ach-tools.js';
+import { confirmDiscard } from '../../ui/dialog.js';
+import { toast } from '../../ui/toast.js';
+import { SAMPLES, fetchSample } from '../../platform/files.js';
+
+export function createOpening({ file }) {
+  function openAch(name, text) {
+    if (!confirmDiscard(file)) return;
+    file.load(name, text);
+  }
+
+  function openPain001(name, text) {
+    const converted = pain001ToAch(text);
+    if (!converted.text) {
+      toast(converted.errors[0] ?? 'Could not convert ISO 20022 pain.001 XML.');
+      return;
+    }
+    if (!confirmDiscard(file)) return;
+    file.load(name.replace(/\.xml$/i, '') + '.ach', converted.text);
+    const errors = converted.errors.length;
+    toast(
+      errors > 0
+        ? `Converted pain.001 XML with ${errors} error(s) — check routing/amounts`
+        : `Converted ISO 20022 pain.001 XML (${converted.meta.entries} entry/entries)`,
+    );
+  }
+
+  // True when the sample was loaded.
+  async function openSample(name) {
+    if (!SAMPLES.includes(name)) return false;
+    if (!confirmDiscard(file)) return false;
+    const text = await fetchSample(name);
+    if (text === null) return false;
+    file.load(name, text);
+    return true;
+  }
+
+  return { openAch, openPain001, openSample };
+}
