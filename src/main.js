@@ -16,6 +16,15 @@ function isTextEntry(element) {
   return !!element && (element.tagName === 'INPUT' || element.tagName === 'TEXTAREA');
 }
 
+// One import after the other: when several dynamic imports at once share a module that is still
+// waiting (the engine, which awaits its WebAssembly), WebKit runs the modules that import it
+// before its bindings are set ("Cannot access uninitialized variable").
+async function importInOrder(loaders) {
+  const modules = [];
+  for (const load of loaders) modules.push(await load());
+  return modules;
+}
+
 async function start() {
   const [
     { $ },
@@ -31,20 +40,20 @@ async function start() {
     { createCsvGen },
     { createCreateWizard },
     { createPayeeVault },
-  ] = await Promise.all([
-    import('./ui/dom.js'),
-    import('./ui/router.js'),
-    import('./ui/status-bar.js'),
-    import('./model/open-file.js'),
-    import('./model/preferences.js'),
-    import('./model/vault-state.js'),
-    import('./platform/files.js'),
-    import('./platform/keyboard.js'),
-    import('./screens/dashboard.js'),
-    import('./screens/inspector/index.js'),
-    import('./screens/csv-gen.js'),
-    import('./screens/create-wizard.js'),
-    import('./screens/payee-vault.js'),
+  ] = await importInOrder([
+    () => import('./ui/dom.js'),
+    () => import('./ui/router.js'),
+    () => import('./ui/status-bar.js'),
+    () => import('./model/open-file.js'),
+    () => import('./model/preferences.js'),
+    () => import('./model/vault-state.js'),
+    () => import('./platform/files.js'),
+    () => import('./platform/keyboard.js'),
+    () => import('./screens/dashboard.js'),
+    () => import('./screens/inspector/index.js'),
+    () => import('./screens/csv-gen.js'),
+    () => import('./screens/create-wizard.js'),
+    () => import('./screens/payee-vault.js'),
   ]);
 
   const router = new Router();
