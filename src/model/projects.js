@@ -1,0 +1,416 @@
+// The project store: the one road between the wizard's project list and storage. It keeps the
+// list sealed under the vault passphrase in local storage (an auto-save 400 ms after the last
+// change, one seal at a time, only while the vault is unlocked with a passphrase of 12 or more
+// characters), opens the stored list after the vault is unlocked, and seals and opens project
+// files. Nothing of a project is ever written unsealed.
+//
+// The wizard owns the list (`projects`, `activeProjectId`, `apply(project)`); the vault state
+// answers `unlocked` and `passphrase`. Announces:
+//   `change`  the list or a listed project changed (redraw the project lists)
+//   `notice`  detail { message }: a message for the user
+import { encryptVault, decryptVault } from '../core/vault.js';
+
+export const PROJECTS_KEY = 'ach_quorvelle_projects_v1';
+export const PROJECT_FILE_FORMAT = 'ach-quorvelle-project';
+const PROJECT_FILE_VERSION = 2;
+const SAVE_DELAY_MS = 400;
+const AUTOSAVE_MIN_PASSPHRASE = 12;
+const PURPOSE = { purpose: 'projects' };
+
+export const MESSAGES = {
+  autosaveLocked: 'Unlock or create the encrypted Payee Vault to enable encrypted project auto-save.',
+  autosaveShortPassphrase:
+    'Change the vault passphrase to at least 12 characters to enable encrypted project auto-save.',
+  saveFailed: (reason) => `Could not securely save projects: ${reason || 'storage error'}`,
+  cannotUnlock: (reason) => `Saved projects could not be unlocked: ${reason || 'invalid data'}`,
+  cannotLoad: (reason) => `Could not load projects: ${reason || 'error'}`,
+  notAProjectList: 'the stored text is not a saved project list.',
+  fileSaveLocked: 'Unlock the encrypted Payee Vault before saving an encrypted .achproj file.',
+  fileOpenLocked: 'Unlock the encrypted Payee Vault before opening this encrypted project.',
+  invalidProjectFile: 'Invalid .achproj project file',
+};
+
+// A project file that parses but holds no project (no object with a recipients list); its
+// message is shown on its own, not as a failure to open.
+export class InvalidProjectFileError extends Error {
+  constructor() {
+    super(MESSAGES.invalidProjectFile);
+    this.name = 'InvalidProjectFileError';
+  }
+}
+
+const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+
+// The step a project is shown at: a whole number from 1 to 3, anything else 1.
+export function projectStep(project) {
+  const step = project?.step;
+  return Number.isInteger(step) && step >= 1 && step <= 3 ? step : 1;
+}
+
+// The default file name for saving a project: path characters made "-", a final ".ach" dropped,
+// ".achproj" added unless the name already ends so.
+export function projectFileName(project) {
+  const name = String(project?.projectName || 'ach-project')
+    .trim()
+    .replace(/[\\/:*?"<>|]+/g, '-')
+    .replace(/\.ach$/i, '');
+  const base = name || 'ach-project';
+  return /\.achproj$/i.test(base) ? base : `${base}.achproj`;
+}
+
+// What a stored or opened text is: a sealed envelope (version 1 or 2), an unsealed list of an
+// earlier version (an object with a projects list and no ciphertext), or neither.
+function classify(value) {
+  if (!isObject(value)) return 'other';
+  if (value.v === 1 || value.v === 2) return 'sealed';
+  if (!('ct' in value) && Array.isArray(value.projects)) return 'legacy';
+  return 'other';
+}
+
+// The projects of a stored list that can be shown: objects only.
+function listedProjects(content) {
+  return Array.isArray(content?.projects) ? content.projects.filter(isObject) : [];
+}
+
+// The list as far as the user can change it: everything but the snapshot times.
+function fingerprint(projects) {
+  return JSON.stringify(projects, (key, value) => (key === 'updatedAt' ? undefined : value));
+}
+
+export class ProjectStore extends EventTarget {
+  #wizard;
+  #vault;
+  #storage;
+  #defaultProject;
+  #now;
+  #delay;
+
+  // The auto-save: a chain of jobs, each starting when the one before it has ended; the pending
+  // timer, the store it will seal and the callers waiting for that one save.
+  #chain = Promise.resolve();
+  #timer = 0;
+  #pending = null;
+  #waiting = [];
+  // Whether a refusal notice has been shown since the last accepted request.
+  #noticeShown = false;
+  // Set while storage holds a text that could not be opened: it is not written over until the
+  // list differs from this fingerprint, i.e. until the user has changed a project.
+  #unreadableGuard = null;
+
+  constructor({ wizard, vault, defaultProject, storage, now = () => new Date(), delayMs = SAVE_DELAY_MS }) {
+    super();
+    this.#wizard = wizard;
+    this.#vault = vault;
+    this.#defaultProject = defaultProject;
+    this.#storage = storage ?? null;
+    this.#now = now;
+    this.#delay = delayMs;
+  }
+
+  get projects() {
+    return this.#wizard.projects;
+  }
+
+  // Local storage is looked up at each use: merely reaching it can fail.
+  #store() {
+    return this.#storage ?? globalThis.localStorage;
+  }
+
+  get activeProject() {
+    const id = this.#wizard.activeProjectId;
+    return this.#wizard.projects.find((p) => p.id === id) ?? null;
+  }
+
+  // The passphrase the vault holds while unlocked, else ''.
+  get #passphrase() {
+    const vault = this.#vault;
+    return vault.unlocked && typeof vault.passphrase === 'string' ? vault.passphrase : '';
+  }
+
+  get vaultOpen() {
+    return this.#passphrase !== '';
+  }
+
+  #notice(message) {
+    this.dispatchEvent(new CustomEvent('notice', { detail: { message } }));
+  }
+
+  #changed() {
+    this.dispatchEvent(new CustomEvent('change'));
+  }
+
+  #refuse(message) {
+    if (!this.#noticeShown) {
+      this.#noticeShown = true;
+      this.#notice(message);
+    }
+    return Promise.resolve(false);
+  }
+
+  #fresh() {
+    const project = this.#defaultProject(1);
+    this.#wizard.projects = [project];
+    this.#wizard.apply(project);
+    return project;
+  }
+
+  // ---- the auto-save ------------------------------------------------------------------------
+
+  // A save request: answers true once the list is stored, false when refused, not written or
+  // failed. Never rejects.
+  persist() {
+    const passphrase = this.#passphrase;
+    if (!passphrase) return this.#refuse(MESSAGES.autosaveLocked);
+    if (passphrase.length < AUTOSAVE_MIN_PASSPHRASE) return this.#refuse(MESSAGES.autosaveShortPassphrase);
+    if (this.#unreadableGuard !== null) {
+      if (fingerprint(this.#wizard.projects) === this.#unreadableGuard) return Promise.resolve(false);
+      this.#unreadableGuard = null;
+    }
+    this.#noticeShown = false;
+    // The list object itself: changes made to it before the seal writes it out are included.
+    this.#pending = {
+      activeId: this.#wizard.activeProjectId,
+      projects: this.#wizard.projects,
+      updatedAt: this.#now().toISOString(),
+    };
+    clearTimeout(this.#timer);
+    this.#timer = setTimeout(() => this.#startSave(), this.#delay);
+    return new Promise((resolve) => this.#waiting.push(resolve));
+  }
+
+  #startSave() {
+    const payload = this.#pending;
+    const waiting = this.#waiting;
+    this.#timer = 0;
+    this.#pending = null;
+    this.#waiting = [];
+    const passphrase = this.#passphrase;
+    const job = this.#chain.then(() => this.#write(payload, passphrase)).catch(() => false);
+    this.#chain = job;
+    job.then((stored) => {
+      for (const answer of waiting) answer(stored);
+    });
+  }
+
+  // The vault still open under the passphrase noted when the timer ended.
+  #stillOpenWith(passphrase) {
+    return passphrase !== '' && this.#passphrase === passphrase;
+  }
+
+  async #write(payload, passphrase) {
+    if (!this.#stillOpenWith(passphrase)) return false;
+    let text;
+    try {
+      text = await encryptVault(payload, passphrase, PURPOSE);
+    } catch (err) {
+      this.#notice(MESSAGES.saveFailed(err?.message));
+      return false;
+    }
+    if (!this.#stillOpenWith(passphrase)) return false;
+    try {
+      this.#store().setItem(PROJECTS_KEY, text);
+    } catch (err) {
+      this.#notice(MESSAGES.saveFailed(err?.message));
+      return false;
+    }
+    return true;
+  }
+
+  // The vault is being locked or reset: nothing pending is written, every waiting caller hears
+  // false, and one fresh default project replaces the list. Stored text stays as it is.
+  dropForLock() {
+    clearTimeout(this.#timer);
+    this.#timer = 0;
+    this.#pending = null;
+    const waiting = this.#waiting;
+    this.#waiting = [];
+    for (const answer of waiting) answer(false);
+    this.#unreadableGuard = null;
+    this.#fresh();
+    this.#changed();
+  }
+
+  // ---- the stored list ----------------------------------------------------------------------
+
+  // Fills the list from storage, or with one default project. Run at start-up and after the
+  // vault is unlocked, created or restored; resolves once any save it requested has answered.
+  async load() {
+    this.#unreadableGuard = null;
+    let stored;
+    try {
+      stored = this.#store().getItem(PROJECTS_KEY);
+    } catch (err) {
+      this.#notice(MESSAGES.cannotLoad(err?.message));
+      if (this.#wizard.projects.length === 0) this.#fresh();
+      this.#changed();
+      return;
+    }
+    if (stored === null || stored === undefined || stored === '') {
+      if (this.#wizard.projects.length > 0) {
+        this.#changed();
+        await this.persist();
+      } else {
+        this.#fresh();
+        this.#changed();
+      }
+      return;
+    }
+    // Locked: the stored text is neither read further nor changed.
+    if (!this.vaultOpen) {
+      this.#fresh();
+      this.#changed();
+      return;
+    }
+    const opened = await this.#openStored(stored);
+    if (!opened) {
+      this.#fresh();
+      this.#unreadableGuard = fingerprint(this.#wizard.projects);
+      this.#changed();
+      return;
+    }
+    const list = listedProjects(opened.content);
+    if (list.length === 0) list.push(this.#defaultProject(1));
+    this.#wizard.projects = list;
+    this.#wizard.apply(list.find((p) => p.id === opened.content.activeId) ?? list[0]);
+    this.#changed();
+    // Anything but a current envelope is sealed anew (refused, with its notice, under a short
+    // passphrase; the old text then stays).
+    if (opened.resave) await this.persist();
+  }
+
+  // { content, resave } of the stored text, or null once the failure has been reported.
+  async #openStored(stored) {
+    let value;
+    try {
+      value = JSON.parse(stored);
+    } catch (err) {
+      this.#notice(MESSAGES.cannotLoad(err?.message));
+      return null;
+    }
+    const kind = classify(value);
+    if (kind === 'legacy') return { content: value, resave: true };
+    if (kind === 'other') {
+      this.#notice(MESSAGES.cannotLoad(MESSAGES.notAProjectList));
+      return null;
+    }
+    try {
+      const content = await decryptVault(stored, this.#passphrase, PURPOSE);
+      if (!isObject(content)) throw new Error(MESSAGES.notAProjectList);
+      return { content, resave: value.v !== 2 };
+    } catch (err) {
+      this.#notice(MESSAGES.cannotUnlock(err?.message));
+      return null;
+    }
+  }
+
+  // ---- changing the list --------------------------------------------------------------------
+
+  // A new default project at the front, made active.
+  create() {
+    const project = this.#defaultProject(this.#wizard.projects.length + 1);
+    return this.#putFirst(project);
+  }
+
+  // A project made elsewhere (a converted file) at the front, made active.
+  add(project) {
+    return this.#putFirst(project);
+  }
+
+  #putFirst(project) {
+    this.#wizard.projects.unshift(project);
+    this.#wizard.apply(project);
+    this.persist();
+    this.#changed();
+    return project;
+  }
+
+  // Removes a project; the list is never left empty. Answers whether the active one went.
+  remove(id) {
+    const list = this.#wizard.projects;
+    const wasActive = id === this.#wizard.activeProjectId;
+    for (let i = list.length - 1; i >= 0; i--) if (list[i].id === id) list.splice(i, 1);
+    if (list.length === 0) {
+      const project = this.#defaultProject(1);
+      list.push(project);
+      this.#wizard.apply(project);
+    } else if (wasActive) {
+      this.#wizard.apply(list[0]);
+    }
+    this.persist();
+    this.#changed();
+    return wasActive;
+  }
+
+  // Makes a listed project active; answers it, or null when none has that id.
+  switchTo(id) {
+    const project = this.#wizard.projects.find((p) => p.id === id);
+    if (!project) return null;
+    this.#wizard.apply(project);
+    this.persist();
+    this.#changed();
+    return project;
+  }
+
+  // ---- project files ------------------------------------------------------------------------
+
+  // The sealed text of a project file. Fails with the seal's message (a passphrase under 12
+  // characters fails after its key derivation).
+  async sealProjectFile(project) {
+    const passphrase = this.#passphrase;
+    if (!passphrase) throw new Error(MESSAGES.fileSaveLocked);
+    const file = { format: PROJECT_FILE_FORMAT, version: PROJECT_FILE_VERSION, project };
+    return encryptVault(file, passphrase, {
+      ...PURPOSE,
+      allowLegacyPassphrase: passphrase.length < AUTOSAVE_MIN_PASSPHRASE,
+    });
+  }
+
+  // A project file was written to `path`: only now does the project remember it.
+  markSaved(id, path) {
+    const project = this.#wizard.projects.find((p) => p.id === id);
+    if (!project) return;
+    project.filePath = path;
+    project.updatedAt = this.#now().toISOString();
+    this.persist();
+    this.#changed();
+  }
+
+  // Opens the text of a project file (sealed or plain) and lists its project: in place of a
+  // listed project with the same id, else first; makes it active and answers it. `path` is the
+  // file's path when it was chosen through the host. Fails with the reader's or the envelope's
+  // message, or InvalidProjectFileError; the list is then unchanged.
+  async openProjectText(text, path = null) {
+    const value = JSON.parse(text);
+    let content = value;
+    if (classify(value) === 'sealed') {
+      const passphrase = this.#passphrase;
+      if (!passphrase) throw new Error(MESSAGES.fileOpenLocked);
+      content = await decryptVault(text, passphrase, PURPOSE);
+    }
+    const inner = isObject(content) && content.format === PROJECT_FILE_FORMAT ? content.project : undefined;
+    const fileProject = inner !== undefined && inner !== null && inner !== false && inner !== 0 && inner !== ''
+      ? inner
+      : content;
+    if (!isObject(fileProject) || !Array.isArray(fileProject.recipients)) throw new InvalidProjectFileError();
+
+    const base = this.#defaultProject(this.#wizard.projects.length + 1);
+    const id = fileProject.id;
+    const storedPath = typeof fileProject.filePath === 'string' && fileProject.filePath ? fileProject.filePath : null;
+    const project = {
+      ...base,
+      ...fileProject,
+      id: id === undefined || id === null || id === 0 || id === '' ? base.id : String(id),
+      step: projectStep(fileProject),
+      filePath: path || storedPath,
+      updatedAt: this.#now().toISOString(),
+    };
+    const list = this.#wizard.projects;
+    const at = list.findIndex((p) => p.id === project.id);
+    if (at >= 0) list[at] = project;
+    else list.unshift(project);
+    this.#wizard.apply(project);
+    this.persist();
+    this.#changed();
+    return project;
+  }
+}
