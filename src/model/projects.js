@@ -4,8 +4,9 @@
 // characters), opens the stored list after the vault is unlocked, and seals and opens project
 // files. Nothing of a project is ever written unsealed.
 //
-// The wizard owns the list (`projects`, `activeProjectId`, `apply(project)`); the vault state
-// answers `unlocked` and `passphrase`. Announces:
+// The wizard owns the list (`projects`, `activeProjectId`, `apply(project)`) and announces each
+// change of the active project as `draft`, which is a save request; the vault state answers
+// `unlocked` and `passphrase`. Announces:
 //   `change`  the list or a listed project changed (redraw the project lists)
 //   `notice`  detail { message }: a message for the user
 import { encryptVault, decryptVault } from '../core/vault.js';
@@ -105,6 +106,10 @@ export class ProjectStore extends EventTarget {
     this.#storage = storage ?? null;
     this.#now = now;
     this.#delay = delayMs;
+    wizard.addEventListener('draft', () => {
+      this.persist();
+      this.#changed();
+    });
   }
 
   get projects() {

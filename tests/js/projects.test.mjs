@@ -27,15 +27,22 @@ function defaultProject(idx = 1) {
   };
 }
 
-// What the store needs of the wizard: the list, the active id, and applying a project.
-function fakeWizard(projects = []) {
-  return {
-    projects,
-    activeProjectId: projects[0]?.id ?? '',
-    apply(p) {
-      this.activeProjectId = p.id;
-    },
-  };
+// What the store needs of the wizard: the list, the active id, applying a project, and `draft`
+// announced after each change of the active project.
+class FakeWizard extends EventTarget {
+  constructor(projects) {
+    super();
+    this.projects = projects;
+    this.activeProjectId = projects[0]?.id ?? '';
+  }
+
+  apply(p) {
+    this.activeProjectId = p.id;
+  }
+
+  changed() {
+    this.dispatchEvent(new Event('draft'));
+  }
 }
 
 // Local storage that records each write and its time, and can be told to refuse writes.
@@ -57,7 +64,7 @@ function fakeStorage(initial) {
 }
 
 function setup({ projects, stored, unlocked = true, passphrase = PASS, delayMs } = {}) {
-  const wizard = fakeWizard(projects ?? [defaultProject(1)]);
+  const wizard = new FakeWizard(projects ?? [defaultProject(1)]);
   const vault = { unlocked, passphrase: unlocked ? passphrase : '' };
   const storage = fakeStorage(stored);
   const store = new ProjectStore({ wizard, vault, storage, defaultProject, delayMs });
@@ -85,8 +92,8 @@ async function sealV1(value, passphrase) {
 }
 
 test('save requests are refused while the vault is locked or its passphrase is short, one notice per stretch', async () => {
-  const { store, vault, storage, notices } = setup({ unlocked: false, delayMs: 20 });
-  assert.equal(await store.persist(), false);
+  const { store, wizard, vault, storage, notices } = setup({ unlocked: false, delayMs: 20 });
+  wizard.changed();
   assert.equal(await store.persist(), false);
   assert.deepEqual(notices, [MESSAGES.autosaveLocked]);
 
@@ -114,6 +121,7 @@ test('ten requests in a burst give one seal, written 400 ms after the last, all 
   let last = 0;
   for (let i = 0; i < 10; i++) {
     wizard.projects[0].projectName = `name-${i}`;
+    if (i === 0) wizard.changed();
     answers.push(store.persist());
     last = Date.now();
     await sleep(30);
