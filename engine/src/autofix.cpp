@@ -70,7 +70,7 @@ AutoFixResult autoFixAch(std::u16string_view text) {
   if (idx.ending != LineEnding::CRLF && idx.size() > 1)
     res.fixes.push_back(u16("Normalized line endings to CRLF"));
 
-  int64_t converted = 0, fitted = 0, upper = 0, misplaced = 0, existingPad = 0, empty = 0;
+  int64_t converted = 0, split = 0, fitted = 0, upper = 0, misplaced = 0, existingPad = 0, empty = 0;
   bool fileControlSeen = false;
   std::u16string sec;
   // The repaired records are written straight into the result: 94 characters and CR LF each.
@@ -78,25 +78,20 @@ AutoFixResult autoFixAch(std::u16string_view text) {
   std::u16string &out = res.text;
   out.reserve((idx.size() + BLOCKING_FACTOR) * STRIDE);
   std::u16string folded;
-  for (size_t i = 0; i < idx.size(); ++i) {
-    std::u16string_view line = idx.line(text, i);
-    // A blank line between records is a stray line break, not a record of spaces.
-    if (isBlank(line)) {
-      ++empty;
-      continue;
-    }
+  // One record through the repair; a piece of a line holding several records counts as fitted.
+  auto repair = [&](std::u16string_view line, bool piece) {
     if (fileControlSeen && isAllNines(line)) {
       ++existingPad;
-      if (line.size() != static_cast<size_t>(RECORD_LENGTH))
+      if (piece || line.size() != static_cast<size_t>(RECORD_LENGTH))
         ++fitted;
-      continue;
+      return;
     }
     const bool fold = needsFold(line);
     if (fold)
       folded = foldRecord(line, sec);
     const std::u16string_view src = fold ? std::u16string_view(folded) : line;
     const bool converted1 = fold && src != line;
-    const bool fitted1 = src.size() != static_cast<size_t>(RECORD_LENGTH);
+    const bool fitted1 = piece || src.size() != static_cast<size_t>(RECORD_LENGTH);
     const size_t at = out.size();
     out.append(src.substr(0, RECORD_LENGTH));
     out.resize(at + RECORD_LENGTH, u' ');
@@ -106,7 +101,7 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     if (isBlank(view)) {
       out.resize(at);
       ++empty;
-      continue;
+      return;
     }
     converted += converted1;
     fitted += fitted1;
@@ -116,7 +111,7 @@ AutoFixResult autoFixAch(std::u16string_view text) {
       out.resize(at);
       if (!fileControlSeen)
         ++misplaced;
-      continue;
+      return;
     }
     if (rec[0] == u'9')
       fileControlSeen = true;
@@ -137,9 +132,26 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     if (l && uppercaseLayoutFields(rec, *l, SKIP_ACCOUNT))
       ++upper;
     out += u"\r\n";
+  };
+  for (size_t i = 0; i < idx.size(); ++i) {
+    std::u16string_view line = idx.line(text, i);
+    // A blank line between records is a stray line break, not a record of spaces.
+    if (isBlank(line)) {
+      ++empty;
+      continue;
+    }
+    // Nines after the File Control are padding whatever their length; any other line holding
+    // several whole records is cut into them, never cut down to its first.
+    if ((fileControlSeen && isAllNines(line)) || gluedRecordCount(line) == 1) {
+      repair(line, false);
+      continue;
+    }
+    ++split;
+    forEachRecord(line, [&](std::u16string_view rec) { repair(rec, true); });
   }
 
   note(res.fixes, "Converted non-ASCII characters to ASCII in ", converted, " record(s)");
+  note(res.fixes, "Split ", split, " line(s) holding several records into 94-character records");
   note(res.fixes, "Padded/trimmed ", fitted, " record(s) to 94 characters");
   note(res.fixes, "Uppercased alphanumeric text in ", upper, " record(s)");
   note(res.fixes, "Removed ", misplaced, " misplaced padding line(s)");

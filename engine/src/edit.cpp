@@ -30,13 +30,34 @@ std::u16string quoted(std::string_view before, View value, std::string_view afte
   return m;
 }
 
-std::vector<std::u16string> splitOwned(View text) {
-  LineIndex idx = indexLines(text);
+// The records of the text, a line holding several glued records giving each of them; line
+// numbers (those of the split lines) lead to a line's first record through `first`.
+struct Records {
   std::vector<std::u16string> lines;
-  lines.reserve(idx.size());
-  for (size_t i = 0; i < idx.size(); ++i)
-    lines.emplace_back(idx.line(text, i));
-  return lines;
+  std::vector<size_t> first;
+
+  // The record that line n (1-based) begins with, or none when there is no such line.
+  std::optional<size_t> at(int64_t n) const {
+    if (n < 1 || static_cast<uint64_t>(n) > first.size())
+      return std::nullopt;
+    return first[static_cast<size_t>(n - 1)];
+  }
+};
+
+Records splitOwned(View text) {
+  LineIndex idx = indexLines(text);
+  Records r;
+  r.lines.reserve(idx.size());
+  r.first.reserve(idx.size());
+  for (size_t i = 0; i < idx.size(); ++i) {
+    r.first.push_back(r.lines.size());
+    forEachRecord(idx.line(text, i), [&](View rec) { r.lines.emplace_back(rec); });
+  }
+  return r;
+}
+
+bool isEntryAt(const std::vector<std::u16string> &lines, std::optional<size_t> i) {
+  return i && !lines[*i].empty() && lines[*i][0] == u'6';
 }
 
 EditResult refuse(View text, std::u16string message) {
@@ -139,11 +160,12 @@ std::optional<int64_t> traceSequence(View line) {
 } // namespace
 
 EditResult updateAchEntry(View text, int64_t lineNumber, const EntryPatch &patch) {
-  std::vector<std::u16string> lines = splitOwned(text);
-  if (lineNumber < 1 || static_cast<uint64_t>(lineNumber) > lines.size() ||
-      lines[lineNumber - 1].empty() || lines[lineNumber - 1][0] != u'6')
+  Records split = splitOwned(text);
+  std::vector<std::u16string> &lines = split.lines;
+  const std::optional<size_t> target = split.at(lineNumber);
+  if (!isEntryAt(lines, target))
     return refuse(text, msg("Target line is not an Entry Detail record."));
-  const size_t i = static_cast<size_t>(lineNumber - 1);
+  const size_t i = *target;
   std::u16string rec = lines[i];
   fitRecord(rec);
 
@@ -177,7 +199,7 @@ EditResult updateAchEntry(View text, int64_t lineNumber, const EntryPatch &patch
 }
 
 EditResult addAchEntry(View text, const EntryPatch &entry, int64_t batchIndex) {
-  std::vector<std::u16string> lines = splitOwned(text);
+  std::vector<std::u16string> lines = splitOwned(text).lines;
   CheckedEntry c;
   const std::u16string code = entry.transactionCode.value_or(u"");
   if (auto m = checkCode(code))
@@ -245,14 +267,16 @@ EditResult addAchEntry(View text, const EntryPatch &entry, int64_t batchIndex) {
 }
 
 EditResult updateAchRawLine(View text, int64_t lineNumber, std::span<const FieldPatch> patches) {
-  std::vector<std::u16string> lines = splitOwned(text);
-  if (lineNumber < 1 || static_cast<uint64_t>(lineNumber) > lines.size()) {
+  Records split = splitOwned(text);
+  std::vector<std::u16string> &lines = split.lines;
+  const std::optional<size_t> target = split.at(lineNumber);
+  if (!target) {
     std::u16string m = u"Line ";
     appendInt(m, lineNumber);
     m += u" does not exist.";
     return refuse(text, std::move(m));
   }
-  std::u16string &rec = lines[static_cast<size_t>(lineNumber - 1)];
+  std::u16string &rec = lines[*target];
   fitRecord(rec);
   for (const FieldPatch &p : patches) {
     // Columns must be whole numbers inside the record; anything else is skipped, as is a patch
@@ -282,11 +306,12 @@ EditResult updateAchRawLine(View text, int64_t lineNumber, std::span<const Field
 }
 
 EditResult deleteAchEntry(View text, int64_t lineNumber) {
-  std::vector<std::u16string> lines = splitOwned(text);
-  if (lineNumber < 1 || static_cast<uint64_t>(lineNumber) > lines.size() ||
-      lines[lineNumber - 1].empty() || lines[lineNumber - 1][0] != u'6')
+  Records split = splitOwned(text);
+  std::vector<std::u16string> &lines = split.lines;
+  const std::optional<size_t> target = split.at(lineNumber);
+  if (!isEntryAt(lines, target))
     return {std::u16string(text), std::nullopt};
-  auto first = lines.begin() + (lineNumber - 1);
+  auto first = lines.begin() + static_cast<std::ptrdiff_t>(*target);
   auto last = first + 1;
   while (last != lines.end() && !last->empty() && (*last)[0] == u'7')
     ++last;

@@ -90,27 +90,27 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
     View text = texts[n];
     LineIndex idx = indexLines(text);
     // The file's own File Header and File Control, on the records fitted to 94 characters.
-    std::optional<size_t> header, control;
+    std::optional<std::u16string> header, control;
     for (size_t i = 0; i < idx.size() && !(header && control); ++i) {
-      View l = idx.line(text, i);
-      if (l.empty())
-        continue;
-      if (l[0] == u'1' && !header)
-        header = i;
-      if (l[0] == u'9' && !control && !isPaddingRecord(fitted(l)))
-        control = i;
+      forEachRecord(idx.line(text, i), [&](View l) {
+        if (l.empty())
+          return;
+        if (l[0] == u'1' && !header)
+          header = fitted(l);
+        if (l[0] == u'9' && !control && !isPaddingRecord(fitted(l)))
+          control = fitted(l);
+      });
     }
     if (!header || !control) {
       res.errors.push_back(fileMessage(static_cast<int64_t>(n) + 1));
       continue;
     }
     if (!fileHeader) {
-      fileHeader = fitted(idx.line(text, *header));
-      fileControl = fitted(idx.line(text, *control));
+      fileHeader = std::move(header);
+      fileControl = std::move(control);
     }
     bool inBatch = false;
-    for (size_t i = 0; i < idx.size(); ++i) {
-      View l = idx.line(text, i);
+    auto take = [&](View l) {
       char16_t type = l.empty() ? u' ' : l[0];
       if (type == u'5') {
         ++counter;
@@ -128,7 +128,9 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
           setBatchNumber(body, counter);
         inBatch = false;
       }
-    }
+    };
+    for (size_t i = 0; i < idx.size(); ++i)
+      forEachRecord(idx.line(text, i), take);
   }
   if (!res.errors.empty())
     return res;
@@ -167,14 +169,13 @@ ReversalResult reverseAchFile(View text) {
     else if (sc == u"225")
       out.replace(recStart + 1, 3, u"220");
   };
-  for (size_t i = 0; i < idx.size(); ++i) {
-    View l = idx.line(text, i);
+  auto take = [&](View l) {
     const size_t recStart = out.size();
     appendFitted(out, l);
     View rec = View(out).substr(recStart, RECORD_LENGTH);
     if (isPaddingRecord(rec)) {
       out.resize(recStart);
-      continue;
+      return;
     }
     switch (rec[0]) {
     case u'5':
@@ -194,7 +195,9 @@ ReversalResult reverseAchFile(View text) {
     default:
       break;
     }
-  }
+  };
+  for (size_t i = 0; i < idx.size(); ++i)
+    forEachRecord(idx.line(text, i), take);
   AutoFixResult fixed = autoFixAch(out);
   res.text = std::move(fixed.text);
   return res;

@@ -52,6 +52,26 @@ void fitRecord(std::u16string &line) {
   line.resize(RECORD_LENGTH, u' ');
 }
 
+size_t gluedRecordCount(std::u16string_view line) {
+  constexpr size_t L = RECORD_LENGTH;
+  if (line.size() <= L || line.size() % L != 0)
+    return 1;
+  for (size_t at = 0; at < line.size(); at += L) {
+    switch (line[at]) {
+    case u'1':
+    case u'5':
+    case u'6':
+    case u'7':
+    case u'8':
+    case u'9':
+      break;
+    default:
+      return 1;
+    }
+  }
+  return line.size() / L;
+}
+
 bool isAllNines(std::u16string_view s) {
   if (s.empty())
     return false;
@@ -223,14 +243,20 @@ RecalcResult recalcControlsAndPad(std::vector<std::u16string> lines, bool stripT
   RecalcResult r;
   r.body.reserve(lines.size() + BLOCKING_FACTOR);
   bool fileControlSeen = false;
-  for (std::u16string &l : lines) {
+  auto take = [&](std::u16string l) {
     fitRecord(l);
     bool padding = isAllNines(l);
     if (!padding && l[0] == u'9')
       fileControlSeen = true;
     if (stripTrailingPadFirst && fileControlSeen && padding)
-      continue;
+      return;
     r.body.push_back(std::move(l));
+  };
+  for (std::u16string &l : lines) {
+    if (gluedRecordCount(l) == 1)
+      take(std::move(l));
+    else
+      forEachRecord(l, [&](std::u16string_view rec) { take(std::u16string(rec)); });
   }
   std::vector<char16_t *> recs;
   recs.reserve(r.body.size());

@@ -55,6 +55,7 @@ LineIndex indexLines(std::u16string_view text) {
   // One pass: the start of the line after each break, and which kinds of break occur. Records
   // are usually 94 units and a break, so room for that many lines is a close first guess.
   bool crlf = false, lf = false, cr = false;
+  size_t firstBreak = n;
   idx.starts.reserve((n - origin) / (RECORD_LENGTH + 1) + 2);
   idx.starts.push_back(static_cast<uint32_t>(origin));
   for (size_t i = origin; i < n; ++i) {
@@ -63,6 +64,7 @@ LineIndex indexLines(std::u16string_view text) {
     if (i >= n) break;
     char16_t c = p[i];
     if (c > u'\r') continue;
+    if ((c == u'\n' || c == u'\r') && firstBreak == n) firstBreak = i;
     if (c == u'\n') {
       lf = true;
       idx.starts.push_back(static_cast<uint32_t>(i + 1));
@@ -78,13 +80,20 @@ LineIndex indexLines(std::u16string_view text) {
   }
   idx.ending = crlf ? LineEnding::CRLF : lf ? LineEnding::LF : cr ? LineEnding::CR : LineEnding::None;
 
+  // Fixed-length files often end in one line break and have none between their records: with
+  // every break at the end and more than one record's worth before them, the text is unbroken.
+  size_t end = n;
+  while (end > firstBreak && (p[end - 1] == u'\n' || p[end - 1] == u'\r')) --end;
+  const bool breaksOnlyAtEnd = end == firstBreak && end - origin > static_cast<size_t>(RECORD_LENGTH);
+  if (breaksOnlyAtEnd) idx.ending = LineEnding::None;
+
   if (idx.ending == LineEnding::None) {
-    size_t len = n - origin;
+    size_t len = end - origin;
     idx.noBreaks = len > static_cast<size_t>(RECORD_LENGTH);
     std::vector<uint32_t>().swap(idx.starts);
     idx.starts.reserve((len + RECORD_LENGTH - 1) / RECORD_LENGTH);
-    for (size_t s = origin; s < n; s += RECORD_LENGTH) idx.starts.push_back(static_cast<uint32_t>(s));
-    idx.lastEnd = static_cast<uint32_t>(n);
+    for (size_t s = origin; s < end; s += RECORD_LENGTH) idx.starts.push_back(static_cast<uint32_t>(s));
+    idx.lastEnd = static_cast<uint32_t>(end);
     return idx;
   }
 

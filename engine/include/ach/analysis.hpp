@@ -24,7 +24,7 @@ std::string_view lineEndingName(LineEnding e);
 struct LineIndex {
   LineEnding ending = LineEnding::None;
   bool bom = false;      // one leading U+FEFF was removed
-  bool noBreaks = false; // no line break and more than 94 characters
+  bool noBreaks = false; // no line break (or breaks only at the end) and more than 94 characters
   std::vector<uint32_t> starts;
   uint32_t lastEnd = 0;
 

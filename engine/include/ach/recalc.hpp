@@ -26,6 +26,23 @@ bool fitsDigits(int64_t v, int n);
 void setSlice(std::u16string &line, int start, int end, std::u16string_view value);
 // The line cut or filled with spaces on the right to 94 characters.
 void fitRecord(std::u16string &line);
+// How many records a line holds: a line whose length is a whole multiple of 94 (above 94) and
+// whose every 94-character piece begins with a record type (1, 5, 6, 7, 8 or 9) is that many
+// records glued together, a line break lost; any other line is one record, fitted by cutting or
+// filling. Every writer that fits records takes a line's records through this one rule, so none
+// cuts a glued record away.
+size_t gluedRecordCount(std::u16string_view line);
+// Calls f with each record the line holds: its 94-character pieces when records are glued on
+// it, else the whole line (still to be fitted).
+template <typename F> void forEachRecord(std::u16string_view line, F &&f) {
+  const size_t k = gluedRecordCount(line);
+  if (k == 1) {
+    f(line);
+    return;
+  }
+  for (size_t j = 0; j < k; ++j)
+    f(line.substr(j * RECORD_LENGTH, RECORD_LENGTH));
+}
 // True when the text is one or more "9" characters and nothing else.
 bool isAllNines(std::u16string_view s);
 // True when the text is exactly 94 "9" characters (a padding record).
