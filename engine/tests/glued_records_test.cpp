@@ -136,3 +136,83 @@ TEST(GluedRecords, RepairCutsThemIntoRecordsAndKeepsEveryEntry) {
     EXPECT_EQ(entriesOf(linesOf(r.text)), entriesOf(c.source));
   }
 }
+
+// Each writer on a glued variant of the valid sample writes what it writes on the sample itself:
+// no record glued to another is dropped. Line 3 is the first entry in every variant used with a
+// line number.
+TEST(GluedRecords, EveryWriterReadsThemAsTheRecordsTheyAre) {
+  const auto valid = sampleLines("valid-payroll.ach");
+  const std::u16string validText = readSample("valid-payroll.ach");
+  using Writer = std::u16string (*)(const std::u16string &);
+  struct Named {
+    const char *name;
+    Writer write;
+    bool byLine;
+  };
+  const Named writers[] = {
+      {"recalculation",
+       [](const std::u16string &t) {
+         std::vector<std::u16string> lines = linesOf(t);
+         return joinRecords(recalcControlsAndPad(lines, true).body);
+       },
+       false},
+      {"raw line edit",
+       [](const std::u16string &t) {
+         const FieldPatch p[] = {{40, 54, u"EDITED"}};
+         return updateAchRawLine(t, 3, p).text;
+       },
+       true},
+      {"entry edit",
+       [](const std::u16string &t) {
+         EntryPatch p;
+         p.amountCents = 100;
+         return updateAchEntry(t, 3, p).text;
+       },
+       true},
+      {"entry delete", [](const std::u16string &t) { return deleteAchEntry(t, 3).text; }, true},
+      {"entry add",
+       [](const std::u16string &t) {
+         EntryPatch p{u"22", u"021000021", u"42", 500.0, u"NEW PAYEE", std::nullopt};
+         return addAchEntry(t, p, 2).text;
+       },
+       false},
+      {"merge",
+       [](const std::u16string &t) {
+         const std::u16string both[] = {t, readSample("valid-payroll.ach")};
+         return mergeAchFiles(both).text;
+       },
+       false},
+      {"reversal", [](const std::u16string &t) { return reverseAchFile(t).text; }, false},
+  };
+
+  std::vector<std::u16string> twoOnALine = valid;
+  twoOnALine[2] += twoOnALine[3];
+  twoOnALine.erase(twoOnALine.begin() + 3);
+  std::vector<std::u16string> entryAndAddenda = valid; // the second batch on one line
+  entryAndAddenda[8] = joinWith({valid.begin() + 8, valid.begin() + 13}, u"");
+  entryAndAddenda.erase(entryAndAddenda.begin() + 9, entryAndAddenda.begin() + 13);
+  const std::vector<std::u16string> blocks = {joinWith({valid.begin(), valid.begin() + 10}, u""),
+                                              joinWith({valid.begin() + 10, valid.end()}, u"")};
+  struct Variant {
+    const char *name;
+    std::u16string text;
+    bool sameLineNumbers; // line 3 is the first entry
+  };
+  const Variant variants[] = {
+      {"two entries on line 3", joinCrlf(twoOnALine), true},
+      {"a batch on line 9", joinCrlf(entryAndAddenda), true},
+      {"fixed length, CR LF at the end", joinWith(valid, u"") + u"\r\n", true},
+      {"one block per line", joinCrlf(blocks), false},
+  };
+  for (const Named &w : writers) {
+    SCOPED_TRACE(w.name);
+    const std::u16string want = w.write(validText);
+    ASSERT_FALSE(entriesOf(linesOf(want)).empty());
+    for (const Variant &v : variants) {
+      if (w.byLine && !v.sameLineNumbers)
+        continue;
+      SCOPED_TRACE(v.name);
+      EXPECT_EQ(w.write(v.text), want);
+    }
+  }
+}

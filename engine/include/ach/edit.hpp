@@ -1,7 +1,8 @@
 // Changes to an existing ACH text: update, add and delete entries, patch raw columns, merge
 // files and build a reversal file. Every result has the one shape the file tools write (see
 // recalc.hpp); a refusal returns the input text unchanged with one message.
-// Line numbers are 1-based positions among the records that splitRecords gives for the text.
+// Line numbers are 1-based positions among the lines that splitRecords gives for the text; a line
+// holding several records glued together (see gluedRecordCount) stands for the first of them.
 #pragma once
 
 #include <cstdint>
