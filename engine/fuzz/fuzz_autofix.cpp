@@ -1,6 +1,7 @@
 // autoFixAch on any text: no crash; a repaired text has the one shape (94 printable ASCII
 // characters and CR LF per record, whole blocks), repairing it again changes nothing, and the
-// checker finds no control record, length or character fault in it.
+// checker finds no control record, length or character fault in it. No entry is lost: a line of
+// whole 94-character pieces that each begin with a record type holds that many records.
 #include "ach/analysis.hpp"
 #include "ach/autofix.hpp"
 #include "fuzz_text.hpp"
@@ -8,6 +9,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+namespace {
+
+// Entry Detail records the text holds, counted line by line without the engine's own rule.
+size_t entriesIn(std::u16string_view text) {
+  size_t n = 0;
+  for (std::u16string_view l : ach::splitRecords(text).lines) {
+    bool glued = l.size() > 94 && l.size() % 94 == 0;
+    for (size_t at = 0; glued && at < l.size(); at += 94)
+      glued = std::u16string_view(u"156789").find(l[at]) != std::u16string_view::npos;
+    if (!glued)
+      l = l.substr(0, 1);
+    for (size_t at = 0; at < l.size(); at += 94)
+      n += l[at] == u'6';
+  }
+  return n;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace ach;
@@ -24,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   const std::u16string &t = once.text;
+  // A character folding to "6" may make one more entry; none ever goes.
+  if (entriesIn(t) < entriesIn(text))
+    abort();
   if (t.size() % 96 != 0 || (t.size() / 96) % BLOCKING_FACTOR != 0)
     abort();
   for (size_t i = 0; i < t.size(); ++i) {

@@ -180,6 +180,8 @@ test('the same results as the native engine', { skip: goldenPath ? false : 'nati
     '', 'Jos\u00e9 \ufb01 \u00bd \ud55c \ud800 \u{1D400} \u2122 \u00c5ngstr\u00f6m e\u0301',
     valid, broken, '\ufeff' + broken.replaceAll('\r\n', '\r'), broken.replaceAll('\r\n', ''),
     valid.replace('JOHN A SMITH', 'J\u00f6hn \ufb01 Sm\u00eft\u1e9e').replace('\r\n5', '\r\n\r\n\r\n5'),
+    // Records glued on one line: two entries, and a fixed-length file with one break at its end.
+    valid.replace('\r\n6221110006', '6221110006'), valid.replaceAll('\r\n', '') + '\r\n',
   ];
   const csvs = [SAMPLE_CSV, '', 'a,"b\n""c""",\r\n\r\n  x , y\r"unclosed, z'];
   const rows = parseCsv(SAMPLE_CSV).rows;
