@@ -70,7 +70,8 @@ AutoFixResult autoFixAch(std::u16string_view text) {
   if (idx.ending != LineEnding::CRLF && idx.size() > 1)
     res.fixes.push_back(u16("Normalized line endings to CRLF"));
 
-  int64_t converted = 0, split = 0, fitted = 0, upper = 0, misplaced = 0, existingPad = 0, empty = 0;
+  int64_t converted = 0, split = 0, fitted = 0, upper = 0, misplaced = 0, existingPad = 0,
+          empty = 0;
   bool fileControlSeen = false;
   std::u16string sec;
   // The repaired records are written straight into the result: 94 characters and CR LF each.

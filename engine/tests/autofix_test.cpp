@@ -14,10 +14,7 @@ using namespace ach::test;
 namespace {
 
 std::vector<std::string> fixes(const AutoFixResult &r) {
-  std::vector<std::string> out;
-  for (const auto &f : r.fixes)
-    out.push_back(s8(f));
-  return out;
+  return s8All(r.fixes);
 }
 
 } // namespace
@@ -57,16 +54,6 @@ std::vector<std::u16string> validRecords() {
   auto l = sampleLines("valid-payroll.ach");
   l.resize(14);
   return l;
-}
-
-std::u16string joinWith(const std::vector<std::u16string> &lines, std::u16string_view sep) {
-  std::u16string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i)
-      out += sep;
-    out += lines[i];
-  }
-  return out;
 }
 
 std::vector<std::string> analysisCodes(const std::u16string &text) {

@@ -15,16 +15,6 @@ namespace {
 
 const std::u16string NINES(94, u'9');
 
-std::u16string joinWith(const std::vector<std::u16string> &lines, std::u16string_view sep) {
-  std::u16string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i)
-      out += sep;
-    out += lines[i];
-  }
-  return out;
-}
-
 std::vector<std::u16string> entriesOf(const std::vector<std::u16string> &records) {
   std::vector<std::u16string> out;
   for (const auto &r : records)
@@ -47,13 +37,6 @@ std::vector<std::string> findings(const std::u16string &text) {
     if (i.line)
       out.back().append("@").append(std::to_string(*i.line));
   }
-  return out;
-}
-
-std::vector<std::string> fixesOf(const AutoFixResult &r) {
-  std::vector<std::string> out;
-  for (const auto &f : r.fixes)
-    out.push_back(s8(f));
   return out;
 }
 
@@ -111,7 +94,8 @@ TEST(GluedRecords, RepairCutsThemIntoRecordsAndKeepsEveryEntry) {
       {"two entries on one line of a CR LF file",
        joinCrlf(twoOnALine),
        valid,
-       {"LINE_LENGTH@3", "BC_COUNT@7", "BC_HASH@7", "BC_CREDIT@7", "FC_COUNT@13", "FC_HASH@13", "FC_CREDIT@13", "NOT_BLOCKED@13"},
+       {"LINE_LENGTH@3", "BC_COUNT@7", "BC_HASH@7", "BC_CREDIT@7", "FC_COUNT@13", "FC_HASH@13",
+        "FC_CREDIT@13", "NOT_BLOCKED@13"},
        {split1, "Padded/trimmed 2 record(s) to 94 characters"},
        validText},
       {"188 characters that are not two records",
@@ -125,7 +109,7 @@ TEST(GluedRecords, RepairCutsThemIntoRecordsAndKeepsEveryEntry) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(findings(c.input), c.findings);
     AutoFixResult r = autoFixAch(c.input);
-    EXPECT_EQ(fixesOf(r), c.fixes);
+    EXPECT_EQ(s8All(r.fixes), c.fixes);
     EXPECT_TRUE(r.changed);
     EXPECT_EQ(r.text, c.repaired);
     EXPECT_EQ(findings(r.text), std::vector<std::string>{});

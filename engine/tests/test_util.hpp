@@ -24,6 +24,15 @@ inline std::vector<std::u16string> sampleLines(const std::string& name) {
   return out;
 }
 
+inline std::u16string joinWith(const std::vector<std::u16string>& lines, std::u16string_view sep) {
+  std::u16string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += sep;
+    out += lines[i];
+  }
+  return out;
+}
+
 inline std::u16string joinCrlf(const std::vector<std::u16string>& lines) {
   std::u16string out;
   for (const auto& l : lines) out += l + u"\r\n";
@@ -38,5 +47,11 @@ inline void setCols(std::u16string& line, int start, int end, std::u16string_vie
 }
 
 inline std::string s8(std::u16string_view s) { return utf8(s); }
+
+inline std::vector<std::string> s8All(const std::vector<std::u16string>& v) {
+  std::vector<std::string> out;
+  for (const auto& s : v) out.push_back(s8(s));
+  return out;
+}
 
 } // namespace ach::test
