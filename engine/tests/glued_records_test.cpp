@@ -64,7 +64,6 @@ TEST(GluedRecords, RepairCutsThemIntoRecordsAndKeepsEveryEntry) {
   std::vector<std::u16string> trailingBlanks = valid;
   trailingBlanks[2] += std::u16string(94, u' ');
 
-  const std::string split1 = "Split 1 line(s) holding several records into 94-character records";
   struct Case {
     const char *name;
     std::u16string input;
@@ -96,7 +95,8 @@ TEST(GluedRecords, RepairCutsThemIntoRecordsAndKeepsEveryEntry) {
        valid,
        {"LINE_LENGTH@3", "BC_COUNT@7", "BC_HASH@7", "BC_CREDIT@7", "FC_COUNT@13", "FC_HASH@13",
         "FC_CREDIT@13", "NOT_BLOCKED@13"},
-       {split1, "Padded/trimmed 2 record(s) to 94 characters"},
+       {"Split 1 line(s) holding several records into 94-character records",
+        "Padded/trimmed 2 record(s) to 94 characters"},
        validText},
       {"188 characters that are not two records",
        joinCrlf(trailingBlanks),
