@@ -235,6 +235,33 @@ export class ProjectStore extends EventTarget {
     this.#changed();
   }
 
+  // ---- a change of the vault passphrase -----------------------------------------------------
+
+  // The stored list (or, with none stored, the list in memory) sealed under the new passphrase,
+  // without writing anything: { before: the stored text or null, text: the sealed text or null
+  // when there is nothing to re-seal }. Fails with the reader's or the envelope's message.
+  async sealForNewPassphrase(oldPassphrase, newPassphrase) {
+    const before = this.#store().getItem(PROJECTS_KEY);
+    const stored = before === null || before === undefined || before === '' ? null : before;
+    let content;
+    if (stored !== null) {
+      const value = JSON.parse(stored);
+      content = isObject(value) && value.v === 2 ? await decryptVault(stored, oldPassphrase, PURPOSE) : value;
+      if (!Array.isArray(content?.projects)) return { before: stored, text: null };
+    } else if (this.#wizard.projects.length > 0) {
+      content = { activeId: this.#wizard.activeProjectId, projects: this.#wizard.projects, updatedAt: this.#now().toISOString() };
+    } else {
+      return { before: null, text: null };
+    }
+    return { before: stored, text: await encryptVault(content, newPassphrase, PURPOSE) };
+  }
+
+  // Puts a text under the store's key, or removes it for null. A failure reaches the caller.
+  writeStored(text) {
+    if (text === null) this.#store().removeItem(PROJECTS_KEY);
+    else this.#store().setItem(PROJECTS_KEY, text);
+  }
+
   // ---- the stored list ----------------------------------------------------------------------
 
   // Fills the list from storage, or with one default project. Run at start-up and after the

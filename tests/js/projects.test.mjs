@@ -3,7 +3,7 @@
 // derivation (600,000 iterations) each, so the tests seal only what they check.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { webcrypto } from 'node:crypto';
+import { sealV1 } from './envelopes.mjs';
 import { encryptVault, decryptVault } from '../../src/core/vault.js';
 import {
   ProjectStore, PROJECTS_KEY, MESSAGES, InvalidProjectFileError, projectFileName, projectStep,
@@ -76,20 +76,6 @@ function setup({ projects, stored, unlocked = true, passphrase = PASS, delayMs }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const openStored = (storage, passphrase = PASS) => decryptVault(storage.stored, passphrase, PROJECTS_PURPOSE);
 
-// A version-1 envelope (no purpose, 200,000 iterations) under any passphrase, written from the
-// format's description: the module seals version 1 only under short vault passphrases.
-async function sealV1(value, passphrase) {
-  const { subtle } = webcrypto;
-  const salt = webcrypto.getRandomValues(new Uint8Array(16));
-  const iv = webcrypto.getRandomValues(new Uint8Array(12));
-  const material = await subtle.importKey('raw', Buffer.from(passphrase), 'PBKDF2', false, ['deriveKey']);
-  const key = await subtle.deriveKey(
-    { name: 'PBKDF2', hash: 'SHA-256', salt, iterations: 200000 }, material, { name: 'AES-GCM', length: 256 }, false, ['encrypt'],
-  );
-  const ct = await subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, key, Buffer.from(JSON.stringify(value)));
-  const b64 = (b) => Buffer.from(b).toString('base64');
-  return JSON.stringify({ v: 1, alg: 'PBKDF2-SHA256-AES-256-GCM', iter: 200000, salt: b64(salt), iv: b64(iv), ct: b64(new Uint8Array(ct)) });
-}
 
 test('save requests are refused while the vault is locked or its passphrase is short, one notice per stretch', async () => {
   const { store, wizard, vault, storage, notices } = setup({ unlocked: false, delayMs: 20 });
