@@ -9,16 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 
-if [ ! -f build/native/build.ninja ]; then
-  cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+export NODE_PATH=/usr/share/nodejs
+[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
 cmake --build build/native -j "$JOBS" --target ach_bench_gen ach_bench_native ach_bench_micro
-
-if [ ! -f src/core/engine.wasm ] || [ ! -f src/core/engine.js ]; then
-  export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S engine/wasm -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/wasm -j "$JOBS"
-fi
+# The page's engine, brought up to date like the native build does before embedding it.
+[ -f build/wasm/build.ninja ] || cmake --preset wasm -DACH_TESTS=OFF >/dev/null
+cmake --build build/wasm -j "$JOBS" --target engine
 
 # The peers, pinned; a failed install is reported per peer by the measurements.
 PEERS=("@ach/ach@1.1.0" "@midlandsbank/node-nacha@0.4.0" "achkit@0.2.0")

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Builds the native engine (release and sanitizer builds), the WebAssembly engine for the page,
-# and the desktop host. Outputs: build/native, build/asan, build/wasm, src/core/engine.{js,wasm}.
+# Builds a tree named in CMakePresets.json:
+#   bash scripts/build.sh app     the desktop program and its WebAssembly engine (build/app)
+#   bash scripts/build.sh test    every tree the tests use: native, asan, wasm (with the engine's
+#                                 suite for Node) and fuzz, each with warnings as errors
+# The native builds bring the WebAssembly engine (src/core/engine.{js,wasm}) up to date themselves
+# before embedding the page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS=$(nproc)
-
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DACH_BUILD_HOST=ON >/dev/null
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DACH_SANITIZE=ON -DACH_BUILD_HOST=OFF >/dev/null
-
-# The WebAssembly engine first: the host embeds everything under src/, the engine included.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S engine/wasm -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
-cmake --build build/wasm -j "$JOBS"
 
-cmake --build build/native -j "$JOBS"
-cmake --build build/asan -j "$JOBS"
+configure() { cmake --preset "$1" "${@:2}" >/dev/null; }
+
+case "${1:-test}" in
+  app)
+    configure app
+    cmake --build --preset app
+    ;;
+  test)
+    configure wasm
+    cmake --build --preset wasm
+    for tree in native asan fuzz; do
+      configure "$tree"
+      cmake --build --preset "$tree"
+    done
+    ;;
+  *) echo "usage: build.sh app|test" >&2; exit 2 ;;
+esac

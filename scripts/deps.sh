@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages and npm modules the build and tests need, only when missing.
+# Installs the Debian packages and npm modules that are missing, by purpose:
+#   bash scripts/deps.sh run    what building and running the desktop program needs
+#   bash scripts/deps.sh test   that, and what the tests, tools, benchmarks and checks need
 set -euo pipefail
 cd "$(dirname "$0")/.."
+purpose=${1:-test}
 
-PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libicu-dev emscripten pkg-config
-      libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli xvfb xauth webkit2gtk-driver
-      chromium)
+# The program's libraries at run time (the -dev packages below pull these in as well).
+RUN=(libgtk-3-0 libwebkit2gtk-4.1-0)
+# Building it: the compilers, the WebAssembly toolchain (with Node for emcc) and the headers.
+BUILD=(cmake ninja-build g++ pkg-config emscripten libgtk-3-dev libwebkit2gtk-4.1-dev
+       libbrotli-dev)
+# The tests and tools: GoogleTest (headers and sources, for the WebAssembly run), sanitizers and
+# libFuzzer (clang), ICU for the fold table check, Google Benchmark, the windowed tests under Xvfb
+# and WebDriver, Chromium for the page's tests.
+TEST=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+      xvfb xauth webkit2gtk-driver chromium)
+
+case "$purpose" in
+  run) PKGS=("${RUN[@]}" "${BUILD[@]}") ;;
+  test) PKGS=("${RUN[@]}" "${BUILD[@]}" "${TEST[@]}") ;;
+  *) echo "usage: deps.sh run|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PKGS[@]}"; do
@@ -14,7 +29,7 @@ for p in "${PKGS[@]}"; do
 done
 # Node.js and npm may come from elsewhere (with npm bundled); Debian's are used only when absent.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ "$purpose" = test ]; then command -v npm >/dev/null 2>&1 || missing+=(npm); fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -22,6 +37,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f package-lock.json ] && [ ! -d node_modules ]; then
+# The page's test tooling (playwright-core driving Debian's Chromium).
+if [ "$purpose" = test ] && [ -f package-lock.json ] && [ ! -d node_modules ]; then
   npm ci --no-audit --no-fund
 fi

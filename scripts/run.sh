@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the desktop program.
+# Installs what running needs, builds the desktop program (build/app) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-bash scripts/build.sh
-exec build/native/host/achquorvelle
+bash scripts/deps.sh run
+bash scripts/build.sh app
+exec build/app/host/achquorvelle

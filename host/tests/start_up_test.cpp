@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <string>
 
 namespace achq {
 namespace {
@@ -14,8 +15,10 @@ TEST(BuildAppContext, HoldsTheFixedConfiguration) {
   ASSERT_FALSE(failed(built)) << failure_message(built);
   const AppContext &context = std::get<AppContext>(built);
   EXPECT_EQ(context.product_name, "ACH Quorvelle");
-  EXPECT_EQ(context.version_text, "0.1.0");
-  EXPECT_EQ(context.version.minor, 1u);
+  EXPECT_EQ(context.version_text, ACHQ_VERSION);
+  EXPECT_EQ(std::to_string(context.version.major) + "." + std::to_string(context.version.minor) +
+                "." + std::to_string(context.version.patch),
+            ACHQ_VERSION);
   EXPECT_EQ(context.identifier, "app.achquorvelle.desktop");
   EXPECT_EQ(context.description,
             "Offline ACH (NACHA-formatted) file viewer and quorvelle validator.");

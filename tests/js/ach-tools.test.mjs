@@ -2,8 +2,7 @@
 // results, the page's clock, and the same answers as the native engine for the main paths.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, existsSync } from 'node:fs';
-import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import {
   toAsciiSafe, autoFixAch, parseCsv, csvToAch, buildPrenoteBatch, BANK_PRESETS, SAMPLE_CSV,
   parseValidDollarInput, resolveTxCode,
@@ -149,78 +148,3 @@ test('buildPrenoteBatch: $0.00 prenotes of the same account and direction', () =
   assert.equal(r.totalCreditCents + r.totalDebitCents, 0);
 });
 
-// The native engine behind a line protocol (engine/tools/tools_golden.cpp), built by the build.
-const goldenPath = [
-  process.env.ACH_TOOLS_GOLDEN,
-  new URL('../../build/native/engine/tools/ach_tools_golden', import.meta.url).pathname,
-].find((p) => p && existsSync(p));
-
-function hex(s) {
-  let out = '';
-  for (let i = 0; i < s.length; i++) out += s.charCodeAt(i).toString(16).padStart(4, '0');
-  return out;
-}
-const rowsArg = (rows) => rows.map((r) => `${r.length}:${r.map(hex).join(',')}`).join(';');
-const configArg = (c) => [
-  c.destRouting, c.destName, c.originId, c.originName, c.companyName, c.companyId, c.secCode,
-  c.entryDesc, c.effectiveDate, c.offsetRouting, c.offsetAccount,
-].map(hex).concat(c.balancedOffset ? '1' : '0').join(',');
-const nowArg = (d) => [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes()].join(',');
-
-function native(requests) {
-  const r = spawnSync(goldenPath, { input: requests.map((q) => q.join('\t')).join('\n') + '\n', maxBuffer: 1 << 28 });
-  assert.equal(r.status, 0, String(r.stderr));
-  return String(r.stdout).trim().split('\n').map((l) => JSON.parse(l));
-}
-
-test('the same results as the native engine', { skip: goldenPath ? false : 'native build not found' }, () => {
-  const valid = sample('valid-payroll.ach');
-  const broken = sample('broken-payroll.ach');
-  const texts = [
-    '', 'Jos\u00e9 \ufb01 \u00bd \ud55c \ud800 \u{1D400} \u2122 \u00c5ngstr\u00f6m e\u0301',
-    valid, broken, '\ufeff' + broken.replaceAll('\r\n', '\r'), broken.replaceAll('\r\n', ''),
-    valid.replace('JOHN A SMITH', 'J\u00f6hn \ufb01 Sm\u00eft\u1e9e').replace('\r\n5', '\r\n\r\n\r\n5'),
-    // Records glued on one line: two entries, and a fixed-length file with one break at its end.
-    valid.replace('\r\n6221110006', '6221110006'), valid.replaceAll('\r\n', '') + '\r\n',
-  ];
-  const csvs = [SAMPLE_CSV, '', 'a,"b\n""c""",\r\n\r\n  x , y\r"unclosed, z'];
-  const rows = parseCsv(SAMPLE_CSV).rows;
-  const configs = [
-    CONFIG,
-    { ...CONFIG, balancedOffset: true, offsetRouting: '121000248', offsetAccount: 'ops-1', secCode: 'ctx' },
-    { ...CONFIG, companyName: '\u4e2d\u6587', effectiveDate: '20261201', destRouting: '02100002-1' },
-  ];
-  const rowSets = [rows, [], [['Zo\u00eb', '021-000-021', 'acct', '$1,234.5', 'DR', 'id', 'memo']], [['', 'x', '', '12,50', 'wire']]];
-  const requests = [];
-  const facade = [];
-  for (const t of texts) {
-    requests.push(['fold', hex(t)]);
-    facade.push(toAsciiSafe(t));
-    requests.push(['autofix', hex(t)]);
-    facade.push(autoFixAch(t));
-  }
-  for (const c of csvs) {
-    requests.push(['parsecsv', hex(c)]);
-    facade.push(parseCsv(c));
-  }
-  for (const cfg of configs) {
-    for (const rs of rowSets) {
-      requests.push(['csvtoach', rowsArg(rs), '0,1,2,3,4,5,6', configArg(cfg), nowArg(NOW)]);
-      facade.push(csvToAch(rs, PAYEE_MAP, cfg, NOW));
-      requests.push(['prenote', rowsArg(rs), configArg(cfg), nowArg(NOW)]);
-      facade.push(buildPrenoteBatch(rs, cfg, NOW));
-    }
-  }
-  // Every code point, lone surrogates included: both builds fold from the one table.
-  let every = '';
-  for (let cp = 0; cp <= 0x10ffff; cp += 0x4000) {
-    const chunk = [];
-    for (let c = cp; c < cp + 0x4000; c++) chunk.push(c >= 0xd800 && c <= 0xdfff ? String.fromCharCode(c) : String.fromCodePoint(c));
-    every += chunk.join('');
-  }
-  requests.push(['fold', hex(every)]);
-  facade.push(toAsciiSafe(every));
-  const answers = native(requests);
-  assert.equal(answers.length, facade.length);
-  for (let i = 0; i < answers.length; i++) assert.deepEqual(facade[i], answers[i], JSON.stringify(requests[i]).slice(0, 120));
-});

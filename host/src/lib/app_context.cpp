@@ -39,7 +39,7 @@ SemanticVersion parse_version(std::string_view text) {
 AppContext build_app_context(const AssetTable &assets, const AssetTable &icons) {
   AppContext context;
   context.product_name = "ACH Quorvelle";
-  context.version_text = "0.1.0";
+  context.version_text = ACHQ_VERSION;
   context.version = parse_version(context.version_text);
   context.identifier = "app.achquorvelle.desktop";
   context.description = "Offline ACH (NACHA-formatted) file viewer and quorvelle validator.";
