@@ -2,14 +2,18 @@
 // page-wide controls (file opening, masking, shortcuts, the leave guard) and applies the page
 // address. Nothing else wires modules together. The modules that reach the engine are imported
 // here at run time, so that an engine that fails to load leaves a message instead of a dead page.
+import { $, el } from './ui/dom.js';
+import { failureText } from './ui/format.js';
+import { Router } from './ui/router.js';
+import { showVaultStatus } from './ui/status-bar.js';
+import { Preferences } from './model/preferences.js';
+import { VaultState } from './model/vault-state.js';
+import { FileIntake } from './platform/files.js';
+import { wireShortcuts } from './platform/keyboard.js';
 
 function showStartFailure(err) {
   console.error(err);
-  const box = document.createElement('div');
-  box.className = 'boot-error';
-  box.setAttribute('role', 'alert');
-  box.textContent = `ACH Quorvelle could not start: ${err instanceof Error ? err.message : String(err)}`;
-  document.body.append(box);
+  document.body.append(el('div', { class: 'boot-error', role: 'alert', text: `ACH Quorvelle could not start: ${failureText(err)}` }));
 }
 
 function isTextEntry(element) {
@@ -26,35 +30,15 @@ async function importInOrder(loaders) {
 }
 
 async function start() {
-  const [
-    { $ },
-    { Router },
-    { showVaultStatus },
-    { OpenFile },
-    { Preferences },
-    { VaultState },
-    { FileIntake },
-    { wireShortcuts },
-    { createDashboard },
-    { createInspector },
-    { createCsvGen },
-    { createCreateWizard },
-    { createPayeeVault },
-  ] = await importInOrder([
-    () => import('./ui/dom.js'),
-    () => import('./ui/router.js'),
-    () => import('./ui/status-bar.js'),
-    () => import('./model/open-file.js'),
-    () => import('./model/preferences.js'),
-    () => import('./model/vault-state.js'),
-    () => import('./platform/files.js'),
-    () => import('./platform/keyboard.js'),
-    () => import('./screens/dashboard.js'),
-    () => import('./screens/inspector/index.js'),
-    () => import('./screens/csv-gen.js'),
-    () => import('./screens/create-wizard.js'),
-    () => import('./screens/payee-vault.js'),
-  ]);
+  const [{ OpenFile }, { createDashboard }, { createInspector }, { createCsvGen }, { createCreateWizard }, { createPayeeVault }] =
+    await importInOrder([
+      () => import('./model/open-file.js'),
+      () => import('./screens/dashboard.js'),
+      () => import('./screens/inspector/index.js'),
+      () => import('./screens/csv-gen.js'),
+      () => import('./screens/create-wizard.js'),
+      () => import('./screens/payee-vault.js'),
+    ]);
 
   const router = new Router();
   const file = new OpenFile();

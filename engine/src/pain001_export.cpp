@@ -104,7 +104,7 @@ struct Transfer {
 } // namespace
 
 std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &opts,
-                            const UtcDateTime &utcNow) {
+                            const UtcDateTime &utcNow, Pain001ExportCounts *counts) {
   const Layout &BH = layout(LayoutId::BATCH_HEADER);
   const Layout &FH = layout(LayoutId::FILE_HEADER);
 
@@ -112,18 +112,23 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
   std::vector<Transfer> transfers;
   std::vector<size_t> batchFirst(a.batches.size() + 1, 0); // into transfers
   int64_t ctrlSum = 0;
+  int64_t debits = 0;
   for (size_t b = 0; b < a.batches.size(); ++b) {
     batchFirst[b] = transfers.size();
     for (size_t e = a.batches[b].firstEntry; e < a.batchEntryEnd(b); ++e) {
       EntryValues v = a.entryValues(e);
-      if (v.tx && v.tx->direction == Direction::Debit)
+      if (v.tx && v.tx->direction == Direction::Debit) {
+        ++debits;
         continue;
+      }
       int64_t cents = v.amountCents.value_or(0);
       ctrlSum += cents;
       transfers.push_back({static_cast<uint32_t>(e), cents});
     }
   }
   batchFirst[a.batches.size()] = transfers.size();
+  if (counts)
+    *counts = {static_cast<int64_t>(transfers.size()), debits};
 
   std::optional<Record> fileHeader;
   if (a.fileHeaderLine)

@@ -383,7 +383,11 @@ TEST(Pain001Export, OptionsAndFallbacks) {
   setCols(lines[8], 70, 75, u"26XX01");
   for (int i = 2; i <= 6; ++i)
     setCols(lines[i], 2, 3, u"27");
-  std::string s = s8(achToPain001(analyzeAch(joinCrlf(lines), TODAY), {}, UTC_NOW));
+  Pain001ExportCounts counts;
+  std::string s = s8(achToPain001(analyzeAch(joinCrlf(lines), TODAY), {}, UTC_NOW, &counts));
+  // Five entries turned debits and the offset: one credit is left to write.
+  EXPECT_EQ(counts.transfers, 1);
+  EXPECT_EQ(counts.debitsLeftOut, 6);
   EXPECT_EQ(s.find("BATCH-0000001"), std::string::npos);
   EXPECT_NE(s.find("<PmtInfId>BATCH-0000002</PmtInfId>"), std::string::npos);
   EXPECT_NE(s.find("<MmbId>021000021</MmbId>\n                    </ClrSysMmbId>\n                "

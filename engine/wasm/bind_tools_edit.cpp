@@ -195,7 +195,10 @@ std::unique_ptr<ToolResult> achToPain001(const UnitBuffer &records, bool maskAcc
   ach::UtcDateTime t{now["year"].as<int>(), now["month"].as<int>(),  now["day"].as<int>(),
                      now["hour"].as<int>(), now["minute"].as<int>(), now["second"].as<int>()};
   auto out = std::make_unique<ToolResult>();
-  out->text_ = ach::achToPain001(ach::analyzeAch(std::u16string(records.view())), o, t);
+  ach::Pain001ExportCounts counts;
+  out->text_ = ach::achToPain001(ach::analyzeAch(std::u16string(records.view())), o, t, &counts);
+  out->counts_[0] = counts.transfers;
+  out->counts_[1] = counts.debitsLeftOut;
   return out;
 }
 

@@ -369,9 +369,10 @@ export function pain001ToAch(xmlText, now) {
   );
 }
 
-// The XML document of an analysis from analyzeAch; credits only. now (optional) stands in for
+// The XML document of an analysis from analyzeAch, with how many entries it holds and how many
+// debit entries it left out: { text, transfers, debitsLeftOut }. now (optional) stands in for
 // the clock: the creation time and the date of a batch without a usable effective date (UTC).
-export function achToPain001(result, opts, now) {
+export function pain001Export(result, opts, now) {
   // The analysed text itself when the analysis came from analyzeAch; else its lines.
   const records = sourceText(result) ?? Array.prototype.join.call(result && result.lines ? result.lines : [], '\n');
   const d = now instanceof Date && !Number.isNaN(now.getTime()) ? now : new Date();
@@ -387,6 +388,15 @@ export function achToPain001(result, opts, now) {
   const mask = Boolean(opts && opts.maskAccounts);
   // The document holds no unpaired surrogate, so it crosses as UTF-8, which decodes fastest.
   return withUnits(records, (b) =>
-    take(engine.achToPain001(b, mask, fileName, utc), (h) => utf8Decoder.decode(h.textUtf8())),
+    take(engine.achToPain001(b, mask, fileName, utc), (h) => ({
+      text: utf8Decoder.decode(h.textUtf8()),
+      transfers: h.count(0),
+      debitsLeftOut: h.count(1),
+    })),
   );
+}
+
+// The XML document of an analysis from analyzeAch; credits only.
+export function achToPain001(result, opts, now) {
+  return pain001Export(result, opts, now).text;
 }

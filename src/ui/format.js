@@ -1,6 +1,5 @@
-// How values are written on the page: dates, counts of things, accounts, code-table labels,
-// file names and failure texts.
-import { maskAccount } from '../core/ach.js';
+// How values are written on the page: dates, counts of things, amounts, code-table labels, file
+// names and failure texts. Plain functions of their arguments, needing nothing else.
 
 // Nouns whose plural is not the noun plus "s".
 const IRREGULAR = { entry: 'entries', batch: 'batches', addenda: 'addenda' };
@@ -22,10 +21,6 @@ export function fmtDate(text) {
   const s = String(text);
   if (/^[0-9]{6}$/.test(s)) return `20${s.slice(0, 2)}-${s.slice(2, 4)}-${s.slice(4, 6)}`;
   return s;
-}
-
-export function shownAccount(account, masked) {
-  return masked ? maskAccount(account ?? '') : (account ?? '');
 }
 
 // Reads a code table that may be a Map or a plain object, by exact key.

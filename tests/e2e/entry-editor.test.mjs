@@ -236,3 +236,28 @@ test('the editor holds its file: no shortcut or drop behind it, and any change o
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
+
+test('the editor is modal: Tab keeps the focus inside it, the page behind takes no click, Escape closes it', async () => {
+  const page = await suite.newPage();
+  await loadSampleFromSidebar(page, 'valid-payroll.ach');
+  await openEditor(page, 3);
+  const focusInside = () => page.evaluate(() => document.querySelector('#editEntryModal').contains(document.activeElement));
+  assert.equal(await focusInside(), true);
+  // Twice around the editor's eleven controls, forwards and backwards.
+  for (const key of ['Tab', 'Shift+Tab']) {
+    for (let i = 0; i < 22; i++) {
+      await page.keyboard.press(key);
+      assert.equal(await focusInside(), true, `${key} × ${i + 1}`);
+    }
+  }
+  await assert.rejects(page.click('#undoBtn', { timeout: 300 }), 'the page behind is inert');
+  await page.keyboard.press('Escape');
+  assert.equal(await editorShown(page), false);
+  assert.equal(await focusInside(), false);
+  // The Export menu closes on Escape too.
+  await page.click('#exportBtn');
+  assert.equal(await page.isVisible('#exportMenu .menu-list'), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.isVisible('#exportMenu .menu-list'), false);
+  await page.closeAll();
+});

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { analyzeAch } from '../../src/core/ach.js';
 import {
   updateAchEntry, addAchEntry, deleteAchEntry, updateAchRawLine, mergeAchFiles, reverseAchFile,
-  REVERSAL_TX_MAP, pain001ToAch, achToPain001,
+  REVERSAL_TX_MAP, pain001ToAch, achToPain001, pain001Export,
 } from '../../src/core/ach-tools.js';
 
 const sample = (name) => readFileSync(new URL(`../../src/samples/${name}`, import.meta.url), 'utf8');
@@ -111,6 +111,10 @@ test('pain.001 import and export: shapes, messages and a round trip of the credi
   assert.equal(typeof xml, 'string');
   assert.match(xml, /<MsgId>payroll<\/MsgId>\n {12}<CreDtTm>2026-11-30T08:07:06Z<\/CreDtTm>\n {12}<NbOfTxs>6<\/NbOfTxs>\n {12}<CtrlSum>20935.40<\/CtrlSum>/);
   assert.ok(!xml.includes('OFFSET'), 'the offset debit is not a credit transfer');
+  // The same document with its counts: six credits written, the one debit left out.
+  const counted = pain001Export(analyzeAch(VALID, { today: TODAY }), { fileName: 'payroll.ach' },
+    new Date(Date.UTC(2026, 10, 30, 8, 7, 6)));
+  assert.deepEqual([counted.text === xml, counted.transfers, counted.debitsLeftOut], [true, 6, 1]);
 
   const back = pain001ToAch(xml, new Date(2026, 10, 30, 9, 0));
   assert.deepEqual(Object.keys(back), ['text', 'errors', 'warnings', 'meta']);

@@ -39,9 +39,16 @@ struct Pain001ExportOptions {
   std::optional<std::u16string> fileName; // its base becomes the message id
 };
 
+// How many entries an export wrote, and how many it left out.
+struct Pain001ExportCounts {
+  int64_t transfers = 0;     // entries written as credit transfers
+  int64_t debitsLeftOut = 0; // entries of a debit code
+};
+
 // utcNow: the creation time written, and the execution date of a batch without a usable
 // effective date. Debit entries are left out: a credit transfer document carries credits only.
+// `counts`, when given, receives what was written and what was left out.
 std::u16string achToPain001(const AchAnalysis &analysis, const Pain001ExportOptions &options,
-                            const UtcDateTime &utcNow);
+                            const UtcDateTime &utcNow, Pain001ExportCounts *counts = nullptr);
 
 } // namespace ach

@@ -1,10 +1,10 @@
 // The batches and entries list: a head per batch, a row per entry with its addenda, at most 250
 // entries drawn, and the search over them. The list is drawn while its tab shows, or when asked
 // (masking, printing); otherwise it is marked stale and drawn when the tab is next shown.
-import { formatMoney } from '../../core/ach.js';
+import { formatMoney, maskAccount } from '../../core/ach.js';
 import { SEC_CODES, SERVICE_CLASS_CODES, RETURN_REASON_CODES } from '../../core/codes.js';
 import { $, el } from '../../ui/dom.js';
-import { fmtDate, lookup, plainDollars, plural, shownAccount } from '../../ui/format.js';
+import { fmtDate, lookup, plainDollars, plural } from '../../ui/format.js';
 
 const MAX_ENTRY_ROWS = 250;
 const SEARCH_DELAY_MS = 120;
@@ -123,7 +123,7 @@ export function createEntries({ file, prefs, view }, { edit, remove }) {
       el('td', { class: 'mono muted', text: String(entry.line) }),
       el('td', { text: tx ? tx.label : `Unknown (${entry.transactionCode})` }),
       el('td', { class: 'mono', text: entry.routing }),
-      el('td', { class: 'mono', text: shownAccount(entry.dfiAccountNumber, prefs.mask) }),
+      el('td', { class: 'mono', text: prefs.mask ? maskAccount(entry.dfiAccountNumber) : entry.dfiAccountNumber }),
       el('td', { class: `mono num${debit ? ' debit' : ''}`, text: debit ? `−${amount}` : amount }),
       el('td', { text: entry.receiverName }),
       el('td', { class: 'mono', text: entry.identificationNumber }),

@@ -5,7 +5,7 @@ import { addAchEntry, deleteAchEntry, updateAchEntry } from '../../core/ach-tool
 import { TRANSACTION_CODES } from '../../core/codes.js';
 import { ENTRY_DETAIL, fieldDef } from '../../core/layouts.js';
 import { $, el } from '../../ui/dom.js';
-import { openModal, closeModal } from '../../ui/dialog.js';
+import { openModal, closeModal, trapFocus } from '../../ui/dialog.js';
 import { plainDollars } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
 
@@ -154,6 +154,7 @@ export function createEntryEditor({ file, view }) {
   for (const code of Object.keys(TRANSACTION_CODES).sort()) {
     select.append(el('option', { value: code, text: `${code} — ${TRANSACTION_CODES[code].label}` }));
   }
+  trapFocus(dialog);
   $('#addEntryBtn').addEventListener('click', add);
   $('#editCancelBtn').addEventListener('click', close);
   $('#editCancelBtn2').addEventListener('click', close);

@@ -1,7 +1,7 @@
 // Everything that takes the open file out of the inspector: the Export menu (a popover), the
 // quick CSV button and printing.
 import { entriesToCsv, issuesToCsv } from '../../core/ach.js';
-import { achToPain001 } from '../../core/ach-tools.js';
+import { pain001Export } from '../../core/ach-tools.js';
 import { $ } from '../../ui/dom.js';
 import { baseName, failureText, plural } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
@@ -10,13 +10,12 @@ import { buildReport } from './report.js';
 
 // `entries.drawIfStale()` brings the entries list up to date before printing.
 export function createExports({ file, prefs, view }, entries) {
-  // The XML and how many entries it left out: a credit transfer document carries no debits. The
-  // document's own transaction count says how many went in.
+  // The XML, and a note of the debit entries it left out: a credit transfer document carries
+  // credits only.
   function pain001Contents() {
-    const xml = achToPain001(file.analysis, { maskAccounts: prefs.mask, fileName: file.name });
-    const written = Number(/<NbOfTxs>(\d+)<\/NbOfTxs>/.exec(xml)?.[1] ?? file.analysis.summary.entryCount);
-    const leftOut = file.analysis.summary.entryCount - written;
-    return { text: xml, note: leftOut > 0 ? `${plural(leftOut, 'debit entry')} left out: pain.001 carries credits only` : '' };
+    const { text, debitsLeftOut } = pain001Export(file.analysis, { maskAccounts: prefs.mask, fileName: file.name });
+    const note = debitsLeftOut > 0 ? `${plural(debitsLeftOut, 'debit entry')} left out: pain.001 carries credits only` : '';
+    return { text, note };
   }
 
   // The file kinds of the menu: default name after the base, filter name, extension, contents.

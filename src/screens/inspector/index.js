@@ -73,7 +73,7 @@ export function createInspector({ router, file, prefs }) {
     // The sidebar entry: back to the open file as it was left (tab, search, scroll position).
     open() {
       if (!file.loaded) return;
-      router.show(ID, { caption: `${file.name} · ${recordCount()}`, scroll: false });
+      router.show(ID, { scroll: false });
       if (view.tab === 'raw') raw.drawRowsSoon();
     },
   });

@@ -5,7 +5,7 @@ import { updateAchRawLine } from '../../core/ach-tools.js';
 import { RETURN_REASON_CODES, SEC_CODES, SERVICE_CLASS_CODES, TRANSACTION_CODES } from '../../core/codes.js';
 import { RECORD_LENGTH, RECORD_NAMES, layoutForLine } from '../../core/layouts.js';
 import { $, el } from '../../ui/dom.js';
-import { fmtDate, lookup, shownAccount } from '../../ui/format.js';
+import { fmtDate, lookup } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
 
 const ROW_H = 22;
@@ -100,7 +100,7 @@ function fieldInput(field, text, masked) {
     'aria-label': field.label,
   };
   if (masked) {
-    return el('input', { ...attrs, 'data-masked': '1', value: '', placeholder: `${shownAccount(text.trim(), true)} (type to replace)` });
+    return el('input', { ...attrs, 'data-masked': '1', value: '', placeholder: `${maskAccount(text.trim())} (type to replace)` });
   }
   const value = field.type === 'AMOUNT' || field.type === 'N' ? text.trim() : text.replace(/ +$/, '');
   return el('input', { ...attrs, 'data-orig': value, value });
