@@ -15,7 +15,7 @@ std::string round_trip(std::string_view text) {
 TEST(Json, ReadsAndWritesEveryKindOfValue) {
   const std::pair<std::string, std::string> cases[] = {
       {R"( {"b": true, "a": [1, -2.5, 1e3, null, false], "s": "x"} )",
-       R"({"a":[1,-2.5,1000,null,false],"b":true,"s":"x"})"},
+       R"({"a":[1,-2.5,1000.0,null,false],"b":true,"s":"x"})"},
       {R"("tab\tquote\"back\\slash\/nl\n")", R"("tab\tquote\"back\\slash/nl\n")"},
       {R"("\u00e9\u20ac\ud83d\ude00")", "\"\u00e9\u20ac\U0001F600\""},
       {R"("\u0001 \u001f")", R"("\u0001 \u001f")"},

@@ -59,19 +59,19 @@ std::string case_insensitive_glob(std::string_view extension) {
 
 DialogOptions parse_dialog_options(const json::Value &options) {
   DialogOptions parsed;
-  if (const auto *multiple = options.find("multiple"); multiple && multiple->is_bool())
-    parsed.multiple = multiple->as_bool();
-  if (const auto *path = options.find("defaultPath"); path && path->is_string())
-    parsed.default_path = path->as_string();
-  if (const auto *filters = options.find("filters"); filters && filters->is_array()) {
-    for (const auto &item : filters->as_array()) {
+  if (const auto *multiple = json::find(options, "multiple"); multiple && multiple->is_boolean())
+    parsed.multiple = multiple->get<bool>();
+  if (const auto *path = json::find(options, "defaultPath"); path && path->is_string())
+    parsed.default_path = path->get<std::string>();
+  if (const auto *filters = json::find(options, "filters"); filters && filters->is_array()) {
+    for (const auto &item : *filters) {
       FileFilter filter;
-      if (const auto *name = item.find("name"); name && name->is_string())
-        filter.name = name->as_string();
-      if (const auto *extensions = item.find("extensions"); extensions && extensions->is_array())
-        for (const auto &extension : extensions->as_array())
-          if (extension.is_string() && !extension.as_string().empty())
-            filter.extensions.push_back(extension.as_string());
+      if (const auto *name = json::find(item, "name"); name && name->is_string())
+        filter.name = name->get<std::string>();
+      if (const auto *extensions = json::find(item, "extensions"); extensions && extensions->is_array())
+        for (const auto &extension : *extensions)
+          if (extension.is_string() && !extension.get<std::string>().empty())
+            filter.extensions.push_back(extension.get<std::string>());
       if (!filter.extensions.empty())
         parsed.filters.push_back(std::move(filter));
     }
@@ -94,19 +94,19 @@ void handle_bridge_message(const AppContext &context, std::string_view window,
   if (auto *error = std::get_if<json::ParseError>(&parsed))
     return refuse("invalid bridge message: " + error->message);
   const json::Value &body = std::get<json::Value>(parsed);
-  const json::Value *kind = body.find("kind");
+  const json::Value *kind = json::find(body, "kind");
   if (!kind || !kind->is_string())
     return refuse("invalid bridge message: no kind");
-  const std::string &call = kind->as_string();
+  const std::string &call = kind->get_ref<const std::string &>();
 
   if (call == "invoke") {
-    const json::Value *cmd = body.find("cmd");
+    const json::Value *cmd = json::find(body, "cmd");
     if (!cmd || !cmd->is_string())
       return refuse("invalid bridge message: the command name must be a string");
     HostRequest request;
-    request.command = cmd->as_string();
-    const json::Value *args = body.find("args");
-    request.args = args && args->is_object() ? *args : json::Value(json::Object{});
+    request.command = cmd->get<std::string>();
+    const json::Value *args = json::find(body, "args");
+    request.args = args && args->is_object() ? *args : json::Value::object();
     // The responder may only run once, even if a handler misbehaves.
     auto answered = std::make_shared<bool>(false);
     request.respond = [respond, answered](HostReply reply) {
@@ -122,7 +122,7 @@ void handle_bridge_message(const AppContext &context, std::string_view window,
 
   if (!bridge_call_allowed(context, window, call))
     return refuse(call + " not allowed on window " + std::string(window));
-  const json::Value *options = body.find("options");
+  const json::Value *options = json::find(body, "options");
   dialogs(call, parse_dialog_options(options ? *options : json::Value()), std::move(respond));
 }
 

@@ -29,7 +29,7 @@ void answer_failure(HostRequest &request, std::string message) {
 
 // The string argument `key`, or nullopt after answering the request with the argument message.
 std::optional<std::string> string_argument(HostRequest &request, std::string_view key) {
-  const json::Value *value = request.args.find(key);
+  const json::Value *value = json::find(request.args, key);
   if (!value) {
     answer_failure(request, missing_argument_message(request.command, key));
     return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<std::string> string_argument(HostRequest &request, std::string_vie
     answer_failure(request, argument_type_message(request.command, key, *value));
     return std::nullopt;
   }
-  return value->as_string();
+  return value->get<std::string>();
 }
 
 void run_save(HostRequest &request) {
