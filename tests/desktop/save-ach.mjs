@@ -48,14 +48,13 @@ async function startDriver() {
     stdio: ['ignore', 'inherit', 'inherit'],
   });
   const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(`${base}/status`)).ok) return { driver, base };
-    } catch {}
-    await sleep(100);
+  try {
+    await waitFor('WebKitWebDriver to start', () => fetch(`${base}/status`).then((r) => r.ok, () => false));
+  } catch (error) {
+    driver.kill();
+    throw error;
   }
-  driver.kill();
-  throw new Error('WebKitWebDriver did not start');
+  return { driver, base };
 }
 
 async function call(base, method, path, body) {
@@ -71,13 +70,15 @@ async function call(base, method, path, body) {
 
 const act = (...args) => new Promise((resolve) => execFile(windowAction, args, (error) => resolve(!error)));
 
-async function waitFor(what, probe, tries = 100) {
-  for (let i = 0; i < tries; i++) {
+// Waits for a condition, however slow a loaded machine makes it, up to a generous limit.
+async function waitFor(what, probe, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
     const value = await probe();
     if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(100);
   }
-  throw new Error(`timed out waiting for ${what}`);
 }
 
 const results = [];
@@ -85,7 +86,9 @@ const { driver, base } = await startDriver();
 let session = null;
 try {
   const value = await call(base, 'POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: [] } } },
+    capabilities: {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: [] }, timeouts: { script: 120000 } },
+    },
   });
   session = value.sessionId;
   const sync = (script, args = []) => call(base, 'POST', `/session/${session}/execute/sync`, { script, args });
@@ -101,17 +104,22 @@ try {
   await waitFor('the sample', () =>
     sync(`return document.querySelector('#fileName').textContent.startsWith('valid-payroll.ach · ');`),
   );
+  // The message lasts a few seconds only: keep every one shown, so a slow poll cannot miss it.
+  await sync(`window.shownToasts = [];
+              new MutationObserver((changes) => {
+                for (const change of changes)
+                  for (const node of change.addedNodes)
+                    if (node.classList?.contains('toast')) window.shownToasts.push(node.textContent);
+              }).observe(document.body, { childList: true });`);
   // The dialog is awaited by the page, so the click returns at once.
   await sync(`document.querySelector('#exportBtn').click();
               document.querySelector('[data-export="ach"]').click();`);
+  // GTK gives the name its focus before it maps the dialog, so the dialog takes the key once shown.
   await waitFor('the save dialog', () => act('Save File', 'find'));
-  await sleep(300); // the dialog takes the key once it has focus
   await act('Save File', 'enter');
 
   const saved = join(home, 'valid-payroll.ach');
-  const message = await waitFor('the message', () =>
-    sync(`const t = document.querySelector('.toast'); return t ? t.textContent : null;`),
-  );
+  const message = await waitFor('the message', () => sync(`return window.shownToasts.at(-1) ?? null;`));
   try {
     assert.equal(message, `Saved ${saved}`);
     assert.ok(existsSync(saved), 'nothing written');

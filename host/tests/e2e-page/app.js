@@ -41,17 +41,21 @@ window.probeReport.then((report) => {
   document.getElementById('status').textContent = JSON.stringify(report);
 });
 
+// Tells a test that watches from outside (it cannot read the page) how far the page has come:
+// a file in the program's current folder.
+const tell = (name) => window.hostBridge?.invoke('save_text_file', { path: name, contents: name });
+
 // Stands in for the page's guard of unsaved work.
 window.addEventListener('beforeunload', (event) => {
   if (window.unsavedWork) {
     event.preventDefault();
     event.returnValue = '';
+    tell('probe-asked.txt');
   }
 });
 document.addEventListener('mousedown', () => {
   window.unsavedWork = true;
+  tell('probe-guarding.txt');
 });
 
-// Tells a test that watches from outside (it cannot read the page) that the page is ready:
-// a file in the program's current folder.
-window.hostBridge?.invoke('save_text_file', { path: 'probe-ready.txt', contents: 'ready' });
+tell('probe-ready.txt');

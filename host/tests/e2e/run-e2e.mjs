@@ -27,6 +27,17 @@ const freePort = () =>
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Waits for a condition, however slow a loaded machine makes it, up to a generous limit.
+async function waitFor(what, probe, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
 async function startDriver() {
   const port = await freePort();
   const env = {
@@ -45,15 +56,13 @@ async function startDriver() {
     stdio: ['ignore', 'inherit', 'inherit'],
   });
   const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      const status = await fetch(`${base}/status`);
-      if (status.ok) return { driver, base };
-    } catch {}
-    await sleep(100);
+  try {
+    await waitFor('WebKitWebDriver to start', () => fetch(`${base}/status`).then((r) => r.ok, () => false));
+  } catch (error) {
+    driver.kill();
+    throw error;
   }
-  driver.kill();
-  throw new Error('WebKitWebDriver did not start');
+  return { driver, base };
 }
 
 async function call(base, method, path, body) {
@@ -70,21 +79,25 @@ async function call(base, method, path, body) {
 async function openSession(base, binary) {
   const value = await call(base, 'POST', '/session', {
     capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: [] } },
+      alwaysMatch: {
+        'webkitgtk:browserOptions': { binary, args: [] },
+        // The probe's report compiles WebAssembly; give a loaded machine time.
+        timeouts: { script: 120000 },
+      },
     },
   });
   const id = value.sessionId;
   const run = (script, args = []) =>
     call(base, 'POST', `/session/${id}/execute/async`, { script, args });
   // The start page loads on its own; wait until it has.
-  for (let i = 0; i < 100; i++) {
-    const state = await call(base, 'POST', `/session/${id}/execute/sync`, {
-      script: 'return document.readyState + " " + location.href',
-      args: [],
-    });
-    if (state.startsWith('complete app://')) break;
-    await sleep(100);
-  }
+  await waitFor('the start page', async () =>
+    (
+      await call(base, 'POST', `/session/${id}/execute/sync`, {
+        script: 'return document.readyState + " " + location.href',
+        args: [],
+      })
+    ).startsWith('complete app://'),
+  );
   return { id, run, close: () => call(base, 'DELETE', `/session/${id}`) };
 }
 
@@ -97,13 +110,7 @@ async function screenshot(base, session, name) {
 const act = (...args) =>
   new Promise((resolve) => execFile(windowAction, args, (error) => resolve(!error)));
 
-async function waitForWindow(title) {
-  for (let i = 0; i < 100; i++) {
-    if (await act(title, 'find')) return true;
-    await sleep(100);
-  }
-  return false;
-}
+const waitForWindow = (title) => waitFor(title, () => act(title, 'find')).catch(() => false);
 
 const results = [];
 async function check(name, body) {
@@ -189,8 +196,8 @@ try {
      hostBridge.dialog.save({ defaultPath: 'payroll.ach', filters: [{ name: 'ACH file', extensions: ['ach'] }] })
        .then((path) => done({ path }), (error) => done({ error }));`,
   );
+  // GTK gives the name its focus before it maps the dialog, so the dialog takes the key once shown.
   const saveShown = await waitForWindow('Save File');
-  await sleep(300); // the dialog takes the key once it has focus
   await act('Save File', 'enter');
   const saveAnswer = await saved;
   await check('the save dialog answers the chosen path', () => {
@@ -208,18 +215,19 @@ try {
     `const done = arguments[0];
      // While the page's own modules still wait for the engine, WebKit can hand out the module
      // before its bindings are set; try again until the engine answers.
-     const check = async (tries) => {
+     const end = Date.now() + 60000;
+     const check = async () => {
        try {
          const ach = await import('./core/ach.js');
          const text = await (await fetch('samples/valid-payroll.ach')).text();
          return ach.analyzeAch(text).summary.status;
        } catch (error) {
-         if (tries <= 1) throw error;
+         if (Date.now() > end) throw error;
          await new Promise((resolve) => setTimeout(resolve, 250));
-         return check(tries - 1);
+         return check();
        }
      };
-     const summary = check(40)
+     const summary = check()
        .catch((error) => 'failed: ' + error);
      summary.then((status) => done({ bridge: typeof window.hostBridge, href: location.href, status }));`,
   );
