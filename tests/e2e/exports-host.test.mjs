@@ -46,7 +46,7 @@ async function pageWithBridge() {
 
 const answer = (page, answers) => page.evaluate((a) => Object.assign(window.answers, a), answers);
 const calls = (page) => page.evaluate(() => window.calls.splice(0));
-// Lets pending promise steps and a few timer turns of the page run.
+// Lets pending promise steps and a few timer turns of the page run, once the dialog has answered.
 const settle = (page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
 
 async function runExport(page, kind) {
@@ -88,6 +88,7 @@ test('a cancelled dialog does nothing; refusals of the host and of the dialog ar
 
   await answer(page, { path: null });
   await runExport(page, 'ach');
+  await page.waitForFunction(() => window.calls.length > 0);
   await settle(page);
   assert.deepEqual((await calls(page)).map((c) => c.op), ['save']);
   assert.equal(await page.locator('.toast').count(), 0);

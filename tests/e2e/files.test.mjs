@@ -189,16 +189,15 @@ test('drag and drop: the overlay follows nested enter and leave; a drop loads th
 
 test('Ctrl+O and Ctrl+Shift+O open the file chooser', async () => {
   const page = await suite.newPage();
+  // Playwright intercepts the chooser only while a listener is attached, and turns that on without
+  // waiting: a listener for the whole test, and one round trip to the page, make sure it is on
+  // before the first key. A chooser that opens unintercepted never reports back.
+  page.on('filechooser', () => {});
+  await page.evaluate(() => document.readyState);
   for (const keys of ['Control+o', 'Control+Shift+O']) {
-    // On a heavily loaded machine Chromium now and then drops a synthetic key press before the
-    // page sees it; one more press then, and the chooser must still come from the shortcut.
-    let picked = null;
-    for (let attempt = 0; attempt < 2 && !picked; attempt++) {
-      const chooser = page.waitForEvent('filechooser', { timeout: 10000 }).catch(() => null);
-      await page.keyboard.press(keys);
-      picked = await chooser;
-    }
-    assert.ok(picked, `${keys} opened no file chooser`);
+    const chooser = page.waitForEvent('filechooser', { timeout: 60000 });
+    await page.keyboard.press(keys);
+    const picked = await chooser;
     assert.equal(picked.isMultiple(), false);
     await picked.setFiles({ name: `${keys}.ach`, mimeType: 'text/plain', buffer: Buffer.from(sample('valid-payroll.ach')) });
     await waitForCaption(page, `${keys}.ach · `);
