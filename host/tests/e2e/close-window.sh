@@ -65,10 +65,11 @@ within 60 pressed || fail "the page did not take the mouse press"
 "$act" "$title" close
 # The page saves probe-asked.txt when its beforeunload guard refuses; the program must then stay.
 within 60 eval 'saved probe-asked.txt || ended'
-ended && fail "the window closed although the page guards unsaved work"
-saved probe-asked.txt || fail "the page was not asked before the window closed"
+held="the window closed although the page guards unsaved work"
+ended && fail "$held (before the page said its guard refused the close)"
+saved probe-asked.txt || fail "the page did not say that its guard refused the close"
 for _ in $(seq 30); do
-  ended && fail "the window closed although the page guards unsaved work"
+  ended && fail "$held (after the page said its guard refused the close)"
   sleep 0.1
 done
 kill "$pid"
