@@ -139,7 +139,21 @@ const IssueKindInfo& kindInfo(IssueKind k);
 // The distinct issue codes, each with its severity (99 of them).
 std::span<const IssueKindInfo> issueCodes();
 
-// One stored finding. line 0 means "no line". What param holds depends on the kind.
+// One stored finding. line 0 means "no line". param is one 32-bit word whose meaning the kind
+// fixes (the writer in analyze.cpp/rules.cpp and the reader in AchAnalysis::issue agree on it):
+//
+//   kind                                      param
+//   most kinds                                unused (0): the message reads the record on `line`
+//   BAD_CHAR                                  1-based column of the character on `line`
+//   UNKNOWN_RECORD                            the UTF-16 unit of the unknown record type
+//   MISSING_BATCH_CONTROL_*                   the line of the batch's header
+//   kinds naming the batch's header or the    the line of that header / that CTX entry
+//     CTX entry (e.g. CTX_ADDENDA_COUNT_MORE)
+//   CTX_ADDENDA_COUNT_CLOSE                   how many addenda the entry really has
+//   ADDENDA_SEQUENCE                          the sequence number the addenda should carry
+//   control-total mismatches                  index into AchAnalysis::wideParams, which holds the
+//                                             computed total (it may not fit 32 bits)
+//   LOWERCASE                                 layout id << 8 | field index within that layout
 struct StoredIssue {
   uint32_t line;
   uint32_t param;

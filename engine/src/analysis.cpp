@@ -1,0 +1,123 @@
+// The analysis's accessors: lines, records, and what a batch or an entry holds, read from the
+// analysed text and its offset arrays on demand.
+#include <algorithm>
+#include "ach/analysis.hpp"
+
+namespace ach {
+
+std::u16string_view Record::raw(int field) const {
+  return fieldText(view(), layout->fields[static_cast<size_t>(field)]);
+}
+std::u16string_view Record::raw(std::string_view key) const {
+  const FieldDef* f = fieldDef(*layout, key);
+  return f ? fieldText(view(), *f) : std::u16string_view{};
+}
+
+std::u16string_view AchAnalysis::line(size_t lineNo) const {
+  return index.line(text, lineNo - 1);
+}
+
+Record AchAnalysis::record(uint32_t lineNo, const Layout& l) const {
+  Record r;
+  r.line = lineNo;
+  r.layout = &l;
+  std::u16string_view s = line(lineNo);
+  size_t len = std::min(s.size(), static_cast<size_t>(RECORD_LENGTH));
+  std::copy_n(s.data(), len, r.text.data());
+  std::fill(r.text.begin() + static_cast<std::ptrdiff_t>(len), r.text.end(), u' ');
+  return r;
+}
+
+Record AchAnalysis::record(uint32_t lineNo) const {
+  std::u16string_view s = line(lineNo);
+  std::u16string_view sec;
+  std::u16string secText;
+  if (!s.empty() && s[0] == u'6') {
+    // The entry's batch decides between the standard and the CTX layout.
+    if (auto b = batchOpenedBefore(lineNo)) {
+      secText = batchSecCode(*b);
+      sec = secText;
+    }
+  }
+  Record probe = record(lineNo, layout(LayoutId::FILE_HEADER));
+  const Layout* l = layoutForLine(probe.view(), sec);
+  if (!l) return probe; // padding or unknown: callers look at the text alone
+  probe.layout = l;
+  return probe;
+}
+
+std::optional<size_t> AchAnalysis::batchOpenedBefore(uint32_t lineNo) const {
+  // Batches are in header-line order: the last one whose header precedes the line.
+  auto it = std::lower_bound(batches.begin(), batches.end(), lineNo,
+                             [](const BatchRec& b, uint32_t l) { return b.headerLine < l; });
+  if (it == batches.begin()) return std::nullopt;
+  return static_cast<size_t>(it - batches.begin()) - 1;
+}
+
+size_t AchAnalysis::batchEntryEnd(size_t b) const {
+  return b + 1 < batches.size() ? batches[b + 1].firstEntry : entries.size();
+}
+size_t AchAnalysis::entryAddendaEnd(size_t e) const {
+  return e + 1 < entries.size() ? entries[e + 1].firstAddenda : addendaLines.size();
+}
+
+std::u16string AchAnalysis::batchSecCode(size_t b) const {
+  Record r = record(batches[b].headerLine, layout(LayoutId::BATCH_HEADER));
+  return std::u16string(r.trimmed(bh::secCode));
+}
+bool AchAnalysis::batchIsCtx(size_t b) const { return batchSecCode(b) == u"CTX"; }
+
+std::optional<CivilDate> AchAnalysis::batchEffectiveDate(size_t b) const {
+  Record r = record(batches[b].headerLine, layout(LayoutId::BATCH_HEADER));
+  return parseYYMMDD(r.raw(bh::effectiveEntryDate));
+}
+
+size_t AchAnalysis::batchOfEntry(size_t e) const {
+  size_t lo = 0, hi = batches.size();
+  while (hi - lo > 1) {
+    size_t mid = (lo + hi) / 2;
+    if (batches[mid].firstEntry <= e) lo = mid;
+    else hi = mid;
+  }
+  // Batches without entries share a firstEntry with the next; the last of them owns e.
+  while (lo + 1 < batches.size() && batches[lo + 1].firstEntry <= e) ++lo;
+  return lo;
+}
+
+const Layout& AchAnalysis::entryLayout(size_t e) const {
+  return layout(batchIsCtx(batchOfEntry(e)) ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
+}
+
+const Layout& AchAnalysis::addendaLayout(size_t a) const {
+  Record r = record(addendaLines[a], layout(LayoutId::ADDENDA_GENERIC));
+  return *layoutForLine(r.view());
+}
+
+EntryValues AchAnalysis::entryValues(size_t e) const {
+  Record r = record(entries[e].line, layout(LayoutId::ENTRY_DETAIL));
+  EntryValues v;
+  v.tx = lookupTransactionCode(r.raw(ed::transactionCode));
+  v.routing = std::u16string(r.view().substr(3, 9));
+  std::u16string_view amt = r.raw(ed::amount);
+  if (amt.size() == 10 && isDigits(amt)) v.amountCents = toInt(amt);
+  return v;
+}
+
+std::optional<BatchTotals> AchAnalysis::batchComputed(size_t b) const {
+  if (batches[b].controlLine == 0) return std::nullopt;
+  BatchTotals t;
+  for (size_t e = batches[b].firstEntry; e < batchEntryEnd(b); ++e) {
+    ++t.entryCount;
+    t.entryAddendaCount += 1 + static_cast<int64_t>(entryAddendaEnd(e) - entries[e].firstAddenda);
+    Record r = record(entries[e].line, layout(LayoutId::ENTRY_DETAIL));
+    std::u16string_view rdfi = r.raw(ed::rdfiId);
+    if (rdfi.size() == 8 && isDigits(rdfi)) t.entryHash += *toInt(rdfi);
+    EntryValues v = entryValues(e);
+    if (v.tx && v.amountCents)
+      (v.tx->direction == Direction::Debit ? t.totalDebit : t.totalCredit) += *v.amountCents;
+  }
+  t.entryHash %= HASH_MOD;
+  return t;
+}
+
+} // namespace ach
