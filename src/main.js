@@ -6,8 +6,6 @@ import { $, el } from './ui/dom.js';
 import { failureText } from './ui/format.js';
 import { Router } from './ui/router.js';
 import { showVaultStatus } from './ui/status-bar.js';
-import { Preferences } from './model/preferences.js';
-import { VaultState } from './model/vault-state.js';
 import { FileIntake } from './platform/files.js';
 import { wireShortcuts } from './platform/keyboard.js';
 
@@ -30,15 +28,25 @@ async function importInOrder(loaders) {
 }
 
 async function start() {
-  const [{ OpenFile }, { createDashboard }, { createInspector }, { createCsvGen }, { createCreateWizard }, { createPayeeVault }] =
-    await importInOrder([
-      () => import('./model/open-file.js'),
-      () => import('./screens/dashboard.js'),
-      () => import('./screens/inspector/index.js'),
-      () => import('./screens/csv-gen.js'),
-      () => import('./screens/create-wizard.js'),
-      () => import('./screens/payee-vault.js'),
-    ]);
+  const [
+    { OpenFile },
+    { Preferences },
+    { VaultState },
+    { createDashboard },
+    { createInspector },
+    { createCsvGen },
+    { createCreateWizard },
+    { createPayeeVault },
+  ] = await importInOrder([
+    () => import('./model/open-file.js'),
+    () => import('./model/preferences.js'),
+    () => import('./model/vault-state.js'),
+    () => import('./screens/dashboard.js'),
+    () => import('./screens/inspector/index.js'),
+    () => import('./screens/csv-gen.js'),
+    () => import('./screens/create-wizard.js'),
+    () => import('./screens/payee-vault.js'),
+  ]);
 
   const router = new Router();
   const file = new OpenFile();

@@ -1,7 +1,11 @@
 // Start state, the two samples, and the page address parameters.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import {
+  SRC,
   startSuite,
   gotoPage,
   loadSampleFromSidebar,
@@ -257,4 +261,20 @@ test('one message at a time, each shown for 2.6 seconds', async () => {
   assert.deepEqual(await texts(page, '.toast'), ['<b>plain</b>']);
   assert.equal(await page.locator('.toast b').count(), 0);
   await page.closeAll();
+});
+
+test('an engine that cannot load leaves a message instead of a dead page', async () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'achq-broken-'));
+  try {
+    fs.cpSync(SRC, root, { recursive: true });
+    fs.writeFileSync(path.join(root, 'core', 'engine.wasm'), 'not a module');
+    const broken = await startSuite({ root });
+    try {
+      await assert.rejects(broken.newPage(), /^Error: ACH Quorvelle could not start: .*CompileError/);
+    } finally {
+      await broken.close();
+    }
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
 });

@@ -9,8 +9,8 @@ import { fileURLToPath } from 'node:url';
 
 const SRC = fileURLToPath(new URL('../../src/', import.meta.url));
 
-// import x from '…', import '…', export … from '…', import('…')
-const IMPORT = /(?:\bimport\s*(?:[\w*{}\s,$]+\s*from\s*)?|\bexport\s*[\w*{}\s,$]+\s*from\s*|\bimport\s*\(\s*)['"]([^'"]+)['"]/g;
+// import x from '…', import '…', export … from '…' (static), and import('…') (at run time)
+const IMPORT = /(?:\bimport\s*(?:[\w*{}\s,$]+\s*from\s*)?|\bexport\s*[\w*{}\s,$]+\s*from\s*|\bimport\s*(\()\s*)['"]([^'"]+)['"]/g;
 
 function pageModules(dir = SRC) {
   const found = [];
@@ -22,15 +22,17 @@ function pageModules(dir = SRC) {
   return found;
 }
 
-// Module → the modules it imports, as paths relative to src/. The facades in core/ are leaves:
-// they are the engine's build output and its wrappers, not the page's own structure.
-function readGraph() {
+// Module → the modules it imports, as paths relative to src/ (`staticOnly`: leaving out imports
+// at run time). The facades in core/ are leaves: they are the engine's build output and its
+// wrappers, not the page's own structure.
+function readGraph({ staticOnly = false } = {}) {
   const graph = new Map();
   for (const module of pageModules()) {
     if (module.startsWith('core/')) continue;
     const source = readFileSync(path.join(SRC, module), 'utf8').replace(/^\s*\/\/.*$/gm, '');
     const imports = [];
-    for (const [, specifier] of source.matchAll(IMPORT)) {
+    for (const [, dynamic, specifier] of source.matchAll(IMPORT)) {
+      if (staticOnly && dynamic) continue;
       assert.ok(specifier.startsWith('.'), `${module} imports ${specifier}: the page imports by relative path only`);
       const target = path.posix.normalize(path.posix.join(path.posix.dirname(module), specifier));
       assert.ok(existsSync(path.join(SRC, target)), `${module} imports ${specifier}, which does not exist`);
@@ -99,6 +101,27 @@ test('the page has no import circle and keeps the layout rules', () => {
   assert.ok(graph.size > 10, `the page's modules were found (${graph.size})`);
   assert.equal(findCircle(graph)?.join(' → ') ?? null, null);
   assert.deepEqual(ruleBreaks(graph), []);
+});
+
+// Every module `from` reaches through the graph.
+function reachable(graph, from) {
+  const seen = new Set([from]);
+  const todo = [from];
+  while (todo.length > 0) {
+    for (const next of graph.get(todo.pop()) ?? []) {
+      if (seen.has(next)) continue;
+      seen.add(next);
+      todo.push(next);
+    }
+  }
+  return seen;
+}
+
+// The engine's facades wait for the WebAssembly module: when it fails to load, every module that
+// imports them, statically and at any depth, never runs. The entry module must run to say so.
+test("main.js reaches the engine only through imports at run time", () => {
+  const reached = [...reachable(readGraph({ staticOnly: true }), 'main.js')];
+  assert.deepEqual(reached.filter((module) => module.startsWith('core/')), [], reached.join(', '));
 });
 
 test('index.html loads the entry module and nothing else', () => {
