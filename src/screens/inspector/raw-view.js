@@ -3,7 +3,7 @@
 import { abaCheckDigit, formatMoney, isValidRouting, maskAccount } from '../../core/ach.js';
 import { updateAchRawLine } from '../../core/ach-tools.js';
 import { RETURN_REASON_CODES, SEC_CODES, SERVICE_CLASS_CODES, TRANSACTION_CODES } from '../../core/codes.js';
-import { RECORD_LENGTH, RECORD_NAMES, layoutForLine } from '../../core/layouts.js';
+import { ENTRY_DETAIL, RECORD_LENGTH, RECORD_NAMES, fieldDef, layoutForLine } from '../../core/layouts.js';
 import { $, el } from '../../ui/dom.js';
 import { fmtDate, lookup } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
@@ -68,7 +68,7 @@ function fieldNote(field, text, padded) {
     case 'addendaTypeCode':
       return lookup(ADDENDA_TYPES, text.trim()) ?? '';
     case 'rdfiId': {
-      const r9 = padded.slice(3, 12);
+      const r9 = routingOf(padded);
       return isValidRouting(r9) ? `Routing ${r9} ✓` : `Routing ${r9} ✕ check digit`;
     }
     default:
@@ -79,10 +79,16 @@ function fieldNote(field, text, padded) {
   return '';
 }
 
-// The check digit that columns 4-11 call for, when they are eight digits and column 12 is wrong.
+// An entry's routing number: the receiving DFI's eight digits and the check digit after them.
+const RDFI = fieldDef(ENTRY_DETAIL, 'rdfiId');
+const CHECK_DIGIT = fieldDef(ENTRY_DETAIL, 'checkDigit');
+const routingOf = (padded) => padded.slice(RDFI.start - 1, CHECK_DIGIT.end);
+
+// The check digit that the DFI identification calls for, when it is eight digits and the check
+// digit is wrong.
 function checkDigitFix(field, padded) {
-  if (field.key !== 'rdfiId' || isValidRouting(padded.slice(3, 12))) return null;
-  const d8 = padded.slice(3, 11);
+  if (field.key !== 'rdfiId' || isValidRouting(routingOf(padded))) return null;
+  const d8 = padded.slice(RDFI.start - 1, RDFI.end);
   return /^[0-9]{8}$/.test(d8) ? abaCheckDigit(d8) : null;
 }
 
@@ -309,7 +315,7 @@ export function createRawView({ file, prefs, view }) {
   function fixCheckDigit(digit) {
     if (!panelIsCurrent()) return;
     const line = view.selectedLine;
-    const patch = { start: 12, end: 12, value: String(digit), padChar: '0', align: 'right' };
+    const patch = { start: CHECK_DIGIT.start, end: CHECK_DIGIT.end, value: String(digit), padChar: '0', align: 'right' };
     const result = updateAchRawLine(file.text, line, [patch]);
     if (result.error !== undefined) return;
     applyLineChange(line, result.text, `Fixed routing check digit on line ${line}`);
