@@ -1,4 +1,4 @@
 // The Create ACH wizard.
 export function createCreateWizard({ router }) {
-  router.register({ id: 'createWizard', caption: () => 'Create ACH File' });
+  router.register({ id: 'createWizard', nav: 'create', caption: () => 'Create ACH File' });
 }

@@ -1,4 +1,4 @@
 // The CSV → ACH screen.
 export function createCsvGen({ router }) {
-  router.register({ id: 'csvGen', caption: () => 'CSV → ACH Converter' });
+  router.register({ id: 'csvGen', nav: 'csv', caption: () => 'CSV → ACH Converter' });
 }

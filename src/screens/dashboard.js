@@ -4,6 +4,8 @@ export const ID = 'dashboard';
 export function createDashboard({ router, file }) {
   router.register({
     id: ID,
+    section: 'empty',
+    nav: 'home',
     caption: () => (file.loaded ? `${file.name} (loaded)` : 'Dashboard · Ready'),
   });
   const openers = [

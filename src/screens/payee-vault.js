@@ -1,4 +1,4 @@
 // The payee vault screen.
 export function createPayeeVault({ router }) {
-  router.register({ id: 'payeeVault', caption: () => 'Encrypted Payee Address Book' });
+  router.register({ id: 'payeeVault', nav: 'payees', caption: () => 'Encrypted Payee Address Book' });
 }

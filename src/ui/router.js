@@ -1,16 +1,18 @@
-// The screens and the moves between them. Each screen registers once: its id (which is also
-// the id of its section in `main` and the `data-nav` value of its sidebar entry), its caption,
-// and optionally what opening it does and the shortcuts it takes while shown. Whoever wants the
-// user on another screen asks the router.
+// The screens and the moves between them. Each screen registers once: its id (the name the page
+// uses for it), the id of its section in `main` and the `data-nav` value of its sidebar entry
+// (both the id unless given: the document's older names for the Dashboard and the File
+// Inspector stay), its caption, and optionally what opening it does and the shortcuts it takes
+// while shown. Whoever wants the user on another screen asks the router.
 export class Router extends EventTarget {
   #screens = new Map();
   #current = null;
 
   register(screen) {
     if (!screen?.id || this.#screens.has(screen.id)) throw new Error(`Screen ${screen?.id} cannot be registered`);
-    if (!document.getElementById(screen.id)) throw new Error(`Screen ${screen.id} has no section`);
+    screen = { section: screen.id, nav: screen.id, ...screen };
+    if (!document.getElementById(screen.section)) throw new Error(`Screen ${screen.id} has no section`);
     this.#screens.set(screen.id, screen);
-    for (const entry of document.querySelectorAll(`.nav-item[data-nav="${screen.id}"]`)) {
+    for (const entry of document.querySelectorAll(`.nav-item[data-nav="${screen.nav}"]`)) {
       entry.addEventListener('click', () => this.open(screen.id));
     }
   }
@@ -30,8 +32,8 @@ export class Router extends EventTarget {
   // the workspace to the top unless told otherwise.
   show(id, { caption, scroll = true } = {}) {
     const screen = this.#screen(id);
-    for (const other of this.#screens.keys()) document.getElementById(other).hidden = other !== id;
-    for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.nav === id);
+    for (const other of this.#screens.values()) document.getElementById(other.section).hidden = other !== screen;
+    for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.nav === screen.nav);
     document.querySelector('#fileName').textContent = caption ?? screen.caption();
     if (scroll) document.querySelector('main').scrollTop = 0;
     this.#current = id;

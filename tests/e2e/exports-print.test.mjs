@@ -68,7 +68,7 @@ test('print rules show both File Inspector panels whatever their hidden state, a
         topbar: show('.topbar'),
         tabs: show('.tabs'),
         toolbar: show('.entries-toolbar'),
-        inspector: show('#inspector'),
+        inspector: show('#results'),
         dragOverlay: show('#dragOverlay'),
         background: getComputedStyle(document.body).backgroundColor,
       };
@@ -87,7 +87,7 @@ test('print rules show both File Inspector panels whatever their hidden state, a
     background: 'rgb(255, 255, 255)',
   });
   // Another screen shown: the File Inspector stays hidden in the print-out too.
-  await page.click('#navDashboard');
+  await page.click('#navHome');
   assert.equal((await displays()).inspector, 'none');
   await page.emulateMedia({ media: 'screen' });
   assert.deepEqual(

@@ -43,7 +43,7 @@ test('ACH text of any name loads under its own name; a plural Documents element 
   assert.equal(await page.textContent('#batches'), 'No entries match your search.');
   // The chooser is emptied after each choice, so the same file can be chosen again.
   assert.equal(await page.inputValue('#fileInput'), '');
-  await page.click('#navDashboard');
+  await page.click('#navHome');
   assert.match(await caption(page), /^empty\.dat \(loaded\)$/);
   await chooseFile(page, 'empty.dat', '');
   await waitForCaption(page, 'empty.dat · ');

@@ -28,15 +28,15 @@ test('start state: the Dashboard, the caption and the controls that wait for a f
   const page = await suite.newPage();
   assert.equal(await page.title(), 'ACH Quorvelle');
   assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready');
-  assert.deepEqual(await hiddenState(page, ['dashboard', 'createWizard', 'payeeVault', 'csvGen', 'inspector', 'dragOverlay']), {
-    dashboard: false,
+  assert.deepEqual(await hiddenState(page, ['empty', 'createWizard', 'payeeVault', 'csvGen', 'results', 'dragOverlay']), {
+    empty: false,
     createWizard: true,
     payeeVault: true,
     csvGen: true,
-    inspector: true,
+    results: true,
     dragOverlay: true,
   });
-  assert.deepEqual(await page.$$eval('.nav-item.active', (n) => n.map((e) => e.id)), ['navDashboard']);
+  assert.deepEqual(await page.$$eval('.nav-item.active', (n) => n.map((e) => e.id)), ['navHome']);
   const disabled = await page.$$eval('button', (all) => all.filter((b) => b.disabled).map((b) => b.id).sort());
   assert.deepEqual(disabled, ['editAsProjectBtn', 'exportBtn', 'navInspector', 'quickCsvBtn', 'reverseBtn', 'undoBtn']);
   assert.equal(await page.isChecked('#maskToggle'), true);
@@ -47,7 +47,7 @@ test('start state: the Dashboard, the caption and the controls that wait for a f
   await page.click('#navInspector', { force: true });
   await page.click('#homeBtn');
   assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready');
-  assert.equal(await page.isHidden('#inspector'), true);
+  assert.equal(await page.isHidden('#results'), true);
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
@@ -199,7 +199,7 @@ test('address parameters: samples by name only, then a known tab and a line of t
       // Give a wrongly accepted load the time to show.
       await page.waitForTimeout(150);
       assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready', query);
-      assert.equal(await page.isHidden('#inspector'), true, query);
+      assert.equal(await page.isHidden('#results'), true, query);
     }
   }
   await page.closeAll();
@@ -214,7 +214,7 @@ test('a sample that cannot be fetched shows a message and applies no tab or line
     await gotoPage(page, `${suite.url}?sample=valid-payroll.ach&tab=raw&line=3`);
     assert.equal(await toastText(page), 'Could not load the sample file valid-payroll.ach.');
     assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready');
-    assert.equal(await page.isHidden('#inspector'), true);
+    assert.equal(await page.isHidden('#results'), true);
     assert.equal(await page.isDisabled('#navInspector'), true);
     await page.closeAll();
   }

@@ -69,6 +69,8 @@ export function createInspector({ router, file, prefs }) {
 
   router.register({
     id: ID,
+    section: 'results',
+    nav: 'results',
     caption: () => `${file.name} · ${recordCount()}`,
     // The sidebar entry: back to the open file as it was left (tab, search, scroll position).
     open() {
