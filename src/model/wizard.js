@@ -384,7 +384,9 @@ export class Wizard extends EventTarget {
       const sums = cfg.balancedOffset ? csvToAch(this.rows(), PAYEE_MAP, { ...cfg, balancedOffset: false }) : result;
       counts = countsOfRows(this.recipients, sums);
     }
-    counts.total = result.entryCount || this.recipients.length;
+    // A failed generation may have counted an offset entry the rows' counts leave out: the total
+    // stays the rows' own, so the cells add up.
+    counts.total = passes ? result.entryCount : this.recipients.length;
     return { result, passes, counts };
   }
 

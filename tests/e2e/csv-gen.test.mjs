@@ -42,7 +42,7 @@ test('opening, the defaults, and presets that fill exactly the bank fields', asy
   const page = await openScreen();
   assert.equal(await page.textContent('#fileName'), 'CSV → ACH Converter');
   assert.equal(await page.isHidden('#csvGen'), false);
-  assert.equal(await page.isHidden('#empty'), true);
+  assert.equal(await page.isHidden('#dashboard'), true);
   assert.deepEqual(await texts(page, '#csvPreset option'), [
     'Standard Unbalanced (Most Banks / Gusto / Mercury)', 'JPMorgan Chase (Balanced Offset)',
     'Wells Fargo (Balanced Offset)', 'Bank of America (Unbalanced)',
@@ -53,7 +53,11 @@ test('opening, the defaults, and presets that fill exactly the bank fields', asy
   assert.equal(await page.isHidden('#offsetFields'), true);
 
   // Typing before any CSV is loaded changes nothing else on the screen.
+  await page.check('#cfgBalanced');
+  assert.equal(await page.isHidden('#offsetFields'), false);
   await page.fill('#cfgOffsetAccount', '55501');
+  await page.uncheck('#cfgBalanced');
+  assert.equal(await page.isHidden('#offsetFields'), true);
   await page.fill('#cfgCompanyName', '  Leading');
   assert.equal(await statusText(page), '');
   assert.equal(await disabled(page, '#csvGenerateBtn'), true);
@@ -74,7 +78,7 @@ test('opening, the defaults, and presets that fill exactly the bank fields', asy
   assert.equal(await page.isHidden('#offsetFields'), true);
   assert.equal((await settingValues(page)).cfgOffsetAccount, '55501');
   await page.click('#csvCloseBtn');
-  assert.equal(await page.isHidden('#empty'), false);
+  assert.equal(await page.isHidden('#dashboard'), false);
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
@@ -268,7 +272,8 @@ test('markup in a CSV stays text: headers, cells and the file name', async () =>
   await page.waitForSelector('#csvStatus .err');
   assert.equal(await page.locator('#csvGen img, #csvGen b, #csvGen i, #csvGen u, #csvGen s').count(), 0);
   assert.equal(await page.textContent('#csvFileLabel'), '<s>pay</s>.csv (1 rows)');
-  assert.equal((await texts(page, '#mapName option'))[0], 'Name<img src=x onerror="window.hit=1">');
+  // The CSV reader takes the quotes as quoting; the rest of the header shows as written.
+  assert.equal((await texts(page, '#mapName option'))[0], 'Name<img src=x onerror=window.hit=1>');
   const items = await texts(page, '#csvStatus li');
   assert.ok(items.includes('CSV row 2: Invalid routing number "<i>021</i>".'), items.join('\n'));
   assert.ok(items.includes('CSV row 2: Invalid amount "<u>5</u>".'), items.join('\n'));

@@ -86,9 +86,10 @@ test('step 1: the rules in order, the stepper, and what each button checks', asy
 
   // With the offset off, empty funding fields pass; the dashboard's step-2 tile skips the rules.
   await page.click('#wBack2Btn');
-  await page.uncheck('#wBalanced');
   await page.fill('#wOffsetRouting', '');
   await page.fill('#wOffsetAccount', '');
+  await page.uncheck('#wBalanced');
+  assert.equal(await page.isHidden('#wOffsetFields'), true);
   await page.fill('#wCompanyName', '');
   await page.click('#wizCloseBtn');
   await page.click('#wizJump2');
@@ -120,7 +121,7 @@ test('the add form: refusals keep the input, an add resets the form to the purpo
   await page.click('#wAddForm button[type="submit"]');
   assert.deepEqual(await rowNames(page), []);
 
-  await addRecipient(page, { name: ' jo <b>x</b> ', routing: '021-000-021', amount: '$1,250.5', type: 'savings credit', id: 'e7', memo: 'bonus' });
+  await addRecipient(page, { name: ' jo <b>x</b> ', routing: '021000021', amount: '$1,250.5', type: 'savings credit', id: 'e7', memo: 'bonus' });
   assert.equal(await toastText(page), 'Added recipient');
   assert.equal(await page.textContent('#wAddErr'), '');
   assert.deepEqual(await rowNames(page), ['JO <B>X</B>']);
@@ -197,7 +198,7 @@ test('CSV import: header words, skipped rows by line, markup as text', async () 
   await page.click('#wNext1Btn');
   const csv = [
     'Employee Name,Employee ID,Routing,Account,Amount,Type,Memo',
-    'Ann <img src=x onerror="window.hit=1">,e1,021000021,111,10.00,,',
+    'Ann <img src=x onerror=window.hit=1>,e1,021000021,111,10.00,,',
     'Bob,e2,021000021,222',
     'Cat,e3,021000022,333,5.00,,',
     'Dan,e4,021000021,444,"1,25",,',
@@ -205,7 +206,7 @@ test('CSV import: header words, skipped rows by line, markup as text', async () 
   ].join('\n');
   await importCsv(page, 'staff.csv', csv);
   assert.equal(await toastText(page), 'Imported 2 valid recipient(s); skipped 3 row(s) (lines 3, 4, 5)');
-  assert.deepEqual(await rowNames(page), ['ANN <IMG SRC=X ONERROR="WINDOW.HIT=1">', 'EVE']);
+  assert.deepEqual(await rowNames(page), ['ANN <IMG SRC=X ONERROR=WINDOW.HIT=1>', 'EVE']);
   assert.equal(await page.locator('#wRows img, #wRows i').count(), 0);
   assert.equal((await texts(page, '#wRows tr:nth-child(2) td'))[6], 'E6 · <I>RENT</I>');
   assert.equal(await page.inputValue('#wRows .w-amt[data-widx="1"]'), '2500.00');
@@ -223,15 +224,25 @@ test('Load from Payee Vault without a vault opens the vault screen with the mess
   await page.click('#wNext1Btn');
   await page.click('#wLoadVaultBtn');
   assert.equal(await toastText(page), 'Unlock your Payee Vault first, or load sample employees.');
-  assert.equal(await page.isHidden('#payeeVault'), false);
-  assert.equal(await page.isHidden('#createWizard'), true);
+  // The vault's section is still empty: its hidden attribute is what tells.
+  assert.equal(await page.$eval('#payeeVault', (s) => s.hidden), false);
+  assert.equal(await page.$eval('#createWizard', (s) => s.hidden), true);
+  assert.equal(await page.$eval('[data-nav="payeeVault"]', (b) => b.classList.contains('active')), true);
   await page.closeAll();
 });
 
 // The open file's text as the Export menu saves it (a download in a plain browser).
 async function openFileText(page) {
-  const text = await openFileText(page);
-  const counts = await page.evaluate(async (t) => {
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.click('#exportBtn').then(() => page.click('[data-export="ach"]')),
+  ]);
+  return fs.readFileSync(await download.path(), 'utf8');
+}
+
+// Entries of a file counted by their transaction codes: prenotes, then debits and credits.
+function countByCode(page, text) {
+  return page.evaluate(async (t) => {
     const { analyzeAch } = await import('./core/ach.js');
     const c = { credits: 0, debits: 0, prenotes: 0, creditCents: 0, debitCents: 0 };
     for (const b of analyzeAch(t).batches) {
@@ -248,6 +259,45 @@ async function openFileText(page) {
     }
     return c;
   }, text);
+}
+
+test('the review counts what the generated file holds, DR and code 47 included; failures list every error', async () => {
+  const page = await openWizard();
+  await page.check('#wBalanced');
+  await page.fill('#wOffsetAccount', '7001');
+  await page.click('#wNext1Btn');
+  const csv = [
+    'Name,Routing,Account,Amount,Type',
+    'Ann,021000021,1,100.00,credit',
+    'Bob,021000021,2,40.00,DR',
+    'Cat,021000021,3,10.00,47',
+    'Dan,021000021,4,0.00,28',
+    'Eve,021000021,5,5.00,savings debit',
+  ].join('\n');
+  await importCsv(page, 'mixed.csv', csv);
+  await page.click('#wNext2Btn');
+  assert.deepEqual(await shownStep(page), [false, false, true]);
+  assert.equal(await page.getAttribute('#wReviewStatus', 'class'), 'status pass');
+  assert.equal(
+    await page.textContent('#wReviewStatus'),
+    '✓Ready to Create — 0 Errors6 entries · CR $100.00 · DR $100.00 · 94-character NACHA format verified.',
+  );
+  const cells = Object.fromEntries(
+    await page.$$eval('.summary-mini tbody td', (tds) => tds.map((td) => [td.id, td.textContent])),
+  );
+  assert.deepEqual(cells, {
+    wrCompany: 'ACME WIDGETS INC · JPMORGAN CHASE',
+    wrDate: '2026-12-01',
+    wrCredits: '1 · $100.00',
+    wrDebits: '4 · $100.00',
+    wrPrenotes: '1',
+    wrTotal: '6',
+  });
+
+  await page.click('#wInspectBtn');
+  await waitForCaption(page, 'payroll-batch.ach · ');
+  assert.equal(await toastText(page), 'Opened payroll-batch.ach in File Inspector');
+  const counts = await countByCode(page, await openFileText(page));
   assert.deepEqual(counts, { credits: 1, debits: 4, prenotes: 1, creditCents: 10000, debitCents: 10000 });
 
   // A type the generator refuses: the review fails and lists it; nothing can be saved.

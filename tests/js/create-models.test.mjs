@@ -164,7 +164,7 @@ test('review counts come from the file: DR and code 47 are debits, an offset is 
   w.setStep(3);
   assert.equal(w.lastReview.passes, false);
   assert.deepEqual(w.lastReview.counts, {
-    credits: 1, creditCents: 10000, debits: 3, debitCents: 5000, prenotes: 1, total: 6,
+    credits: 1, creditCents: 10000, debits: 3, debitCents: 5000, prenotes: 1, total: 5,
   });
 });
 

@@ -38,7 +38,7 @@ export function createRecipients({ router, prefs, wizard, vault }) {
         { class: 'num' },
         el('input', { class: 'vault-amt w-amt', 'data-widx': i, value: r.amount, 'aria-label': `Amount of row ${i + 1}` }),
       ),
-      el('td', { class: 'muted', text: note }),
+      el('td', { class: 'muted w-note', text: note }),
       el('td', {}, el('button', { class: 'btn w-del', type: 'button', 'data-wdel': i, title: 'Remove', text: '✕' })),
     );
   }
