@@ -32,19 +32,23 @@ async function start() {
     { OpenFile },
     { Preferences },
     { VaultState },
+    { CsvBatch },
+    { Wizard },
     { createDashboard },
     { createInspector },
     { createCsvGen },
-    { createCreateWizard },
+    { createWizardScreen },
     { createPayeeVault },
   ] = await importInOrder([
     () => import('./model/open-file.js'),
     () => import('./model/preferences.js'),
     () => import('./model/vault-state.js'),
+    () => import('./model/csv-batch.js'),
+    () => import('./model/wizard.js'),
     () => import('./screens/dashboard.js'),
     () => import('./screens/inspector/index.js'),
     () => import('./screens/csv-gen.js'),
-    () => import('./screens/create-wizard.js'),
+    () => import('./screens/wizard/index.js'),
     () => import('./screens/payee-vault.js'),
   ]);
 
@@ -53,13 +57,15 @@ async function start() {
   const prefs = new Preferences();
   const vault = new VaultState();
   const intake = new FileIntake();
-  const context = { router, file, prefs, vault };
+  const csv = new CsvBatch();
+  const wizard = new Wizard();
+  const context = { router, file, prefs, vault, csv, wizard };
 
   // One registration per screen.
   createDashboard(context);
   const inspector = createInspector(context);
   createCsvGen(context);
-  createCreateWizard(context);
+  createWizardScreen(context);
   createPayeeVault(context);
 
   // Opening files.
@@ -98,11 +104,13 @@ async function start() {
     event.returnValue = '';
   });
 
+  // The wizard starts with one default project, held in memory while the vault is locked.
+  wizard.startFresh();
   router.show('dashboard');
   showVaultStatus(vault);
   vault.addEventListener('change', () => showVaultStatus(vault));
   await applyAddressParameters(inspector, file);
-  return { router, file, prefs, vault, intake, inspector };
+  return { router, file, prefs, vault, intake, inspector, csv, wizard };
 }
 
 // `sample` names one of the two samples; `tab` and `line` apply only once it has loaded, and

@@ -43,6 +43,30 @@ int weekday(const CivilDate& d) {
   return static_cast<int>(((days % 7) + 11) % 7); // 1970-01-01 is weekday 4
 }
 
+std::optional<CivilDate> parseIsoDate(std::u16string_view s) {
+  if (s.size() != 10 || s[4] != u'-' || s[7] != u'-') return std::nullopt;
+  const std::u16string_view y = s.substr(0, 4), m = s.substr(5, 2), d = s.substr(8, 2);
+  if (!isDigits(y) || !isDigits(m) || !isDigits(d)) return std::nullopt;
+  CivilDate date{static_cast<int>(*toInt(y)), static_cast<int>(*toInt(m)), static_cast<int>(*toInt(d))};
+  if (date.year < 1 || !isValidDate(date.year, date.month, date.day)) return std::nullopt;
+  return date;
+}
+
+std::u16string defaultEffectiveDate(double epochMs) {
+  constexpr double DAY_MS = 86400000.0;
+  // Days since 1970-01-01 of the day after, then the civil date by the days-to-civil algorithm.
+  const int64_t z = static_cast<int64_t>(std::floor(epochMs / DAY_MS)) + 1 + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  return isoDate({year, month, day});
+}
+
 std::u16string isoDate(const CivilDate& d) {
   std::u16string out;
   auto pad = [&](int v, int width) {

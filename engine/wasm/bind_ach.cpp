@@ -298,6 +298,8 @@ int abaCheckDigit(const std::u16string& d8) { return ach::abaCheckDigit(d8); }
 bool isValidRouting(const std::u16string& r) { return ach::isValidRouting(r); }
 int parseYYMMDD(const std::u16string& s) { return packDate(ach::parseYYMMDD(s)); }
 std::u16string formatMoney(double cents) { return ach::formatMoney(cents); }
+bool isIsoDate(const std::u16string& s) { return ach::parseIsoDate(s).has_value(); }
+std::u16string defaultEffectiveDate(double epochMs) { return ach::defaultEffectiveDate(epochMs); }
 std::u16string maskAccount(const std::u16string& s) { return ach::maskAccount(s); }
 
 } // namespace
@@ -336,5 +338,7 @@ EMSCRIPTEN_BINDINGS(ach_checker) {
   function("isValidRouting", &isValidRouting);
   function("parseYYMMDD", &parseYYMMDD);
   function("formatMoney", &formatMoney);
+  function("isIsoDate", &isIsoDate);
+  function("defaultEffectiveDate", &defaultEffectiveDate);
   function("maskAccount", &maskAccount);
 }

@@ -21,6 +21,14 @@ export function parseYYMMDD(yymmdd) {
 export function formatMoney(cents) {
   return engine.formatMoney(num(cents));
 }
+// A real calendar date written YYYY-MM-DD, as a date field holds one.
+export function isIsoDate(text) {
+  return typeof text === 'string' && engine.isIsoDate(text);
+}
+// The UTC date 24 hours after a moment (milliseconds; now when not given), YYYY-MM-DD.
+export function defaultEffectiveDate(nowMs = Date.now()) {
+  return engine.defaultEffectiveDate(Number.isFinite(nowMs) ? nowMs : Date.now());
+}
 export function maskAccount(s) {
   return engine.maskAccount(asText(s));
 }

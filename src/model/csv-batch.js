@@ -4,7 +4,7 @@
 //   `settings` (detail.keys: the settings that changed), `load` (a CSV replaced the last one),
 //   `check` (a new live check result).
 import { parseCsv, csvToAch, BANK_PRESETS } from '../core/ach-tools.js';
-import { tomorrowUtc } from './dates.js';
+import { defaultEffectiveDate } from '../core/ach.js';
 
 // The payee fields in the order the mapping shows them, with the header words that choose a
 // column for each (sought anywhere in a header, letter case ignored).
@@ -43,7 +43,7 @@ export function defaultSettings(now = Date.now()) {
     companyId: '1234567890',
     secCode: 'PPD',
     entryDesc: 'PAYROLL',
-    effectiveDate: tomorrowUtc(now),
+    effectiveDate: defaultEffectiveDate(now),
     balancedOffset: false,
     offsetRouting: '021000021',
     offsetAccount: '',

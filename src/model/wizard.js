@@ -3,13 +3,11 @@
 // with a fresh snapshot and announces `draft` (the project store saves on it). Also announces:
 //   `apply` (another project became active: redraw the form), `step` (the step shown changed),
 //   `recipients` (the recipients or the table page changed).
-import { isValidRouting } from '../core/ach.js';
+import { isValidRouting, isIsoDate, defaultEffectiveDate, analyzeAch } from '../core/ach.js';
 import { TRANSACTION_CODES } from '../core/codes.js';
 import {
   parseCsv, csvToAch, buildPrenoteBatch, BANK_PRESETS, SAMPLE_CSV, parseValidDollarInput, resolveTxCode,
 } from '../core/ach-tools.js';
-import { analyzeAch } from '../core/ach.js';
-import { tomorrowUtc, isIsoDate } from './dates.js';
 
 export const WIZ_PAGE_SIZE = 200;
 export const PURPOSES = ['payroll', 'vendor', 'collect'];
@@ -34,7 +32,7 @@ export function defaultProjectData(idx = 1, now = new Date()) {
     companyId: '1234567890',
     destRouting: '021000021',
     destName: 'JPMORGAN CHASE',
-    effDate: tomorrowUtc(now.getTime()),
+    effDate: defaultEffectiveDate(now.getTime()),
     balanced: false,
     offsetRouting: '021000021',
     offsetAccount: '',

@@ -4,6 +4,7 @@
 import { $ } from '../ui/dom.js';
 import { toast } from '../ui/toast.js';
 import { modalOpen } from '../ui/dialog.js';
+import { failureText } from '../ui/format.js';
 
 const MAX_FILE_BYTES = 209715200;
 export const SAMPLES = ['valid-payroll.ach', 'broken-payroll.ach'];
@@ -34,20 +35,27 @@ export async function fetchSample(name) {
   }
 }
 
+// A chosen or dropped file's text (UTF-8, a leading byte-order mark dropped), or null when it is
+// over the limit or cannot be read; either is said. Every file the user picks is read here.
+export async function readTextFile(file) {
+  if (file.size > MAX_FILE_BYTES) {
+    toast('File is larger than 200 MB, which is too big for an ACH file.');
+    return null;
+  }
+  try {
+    return await file.text();
+  } catch (err) {
+    toast(`Could not read ${file.name}: ${failureText(err)}`);
+    return null;
+  }
+}
+
 export class FileIntake extends EventTarget {
   #dragDepth = 0;
 
   async take(file) {
-    if (file.size > MAX_FILE_BYTES) {
-      toast('File is larger than 200 MB, which is too big for an ACH file.');
-      return;
-    }
-    let text;
-    try {
-      text = await file.text();
-    } catch {
-      return;
-    }
+    const text = await readTextFile(file);
+    if (text === null) return;
     this.dispatchEvent(new CustomEvent(kindOf(file.name, text), { detail: { name: file.name, text } }));
   }
 

@@ -40,6 +40,11 @@ export class Router extends EventTarget {
     this.dispatchEvent(new CustomEvent('show', { detail: { id } }));
   }
 
+  // Writes a screen's caption again when it is the one shown (what the caption reads has changed).
+  refreshCaption(id) {
+    if (this.#current === id) document.querySelector('#fileName').textContent = this.#screen(id).caption();
+  }
+
   // A shortcut key of the screen shown; true when it acted.
   shortcut(key) {
     const action = this.#current && this.#screens.get(this.#current).shortcuts?.[key];

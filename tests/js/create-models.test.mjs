@@ -4,14 +4,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { CsvBatch, autoMapHeader, achNameFor, defaultSettings, EMPTY_CSV_MESSAGE } from '../../src/model/csv-batch.js';
 import { Wizard, defaultProjectData, importColumns, WIZ_PAGE_SIZE } from '../../src/model/wizard.js';
-import { tomorrowUtc } from '../../src/model/dates.js';
+import { defaultEffectiveDate } from '../../src/core/ach.js';
 import { SAMPLE_CSV } from '../../src/core/ach-tools.js';
 
 const EIGHT_AM_UTC = Date.UTC(2026, 0, 31, 8, 0);
 
 test('the default date is the UTC date a day ahead, whatever the local zone', () => {
-  assert.equal(tomorrowUtc(EIGHT_AM_UTC), '2026-02-01');
-  assert.equal(tomorrowUtc(Date.UTC(2026, 11, 31, 23, 59)), '2027-01-01');
+  assert.equal(defaultEffectiveDate(EIGHT_AM_UTC), '2026-02-01');
+  assert.equal(defaultEffectiveDate(Date.UTC(2026, 11, 31, 23, 59)), '2027-01-01');
   assert.equal(defaultSettings(EIGHT_AM_UTC).effectiveDate, '2026-02-01');
 });
 

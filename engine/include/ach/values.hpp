@@ -26,6 +26,12 @@ std::optional<CivilDate> parseYYMMDD(std::u16string_view yymmdd);
 bool isValidDate(int year, int month, int day);
 int weekday(const CivilDate& d); // 0 Sunday .. 6 Saturday
 std::u16string isoDate(const CivilDate& d);
+// A date written YYYY-MM-DD that exists on the calendar (years 0001 to 9999), as a date field
+// holds one.
+std::optional<CivilDate> parseIsoDate(std::u16string_view s);
+// The default effective date of a new file: the UTC calendar date 24 hours after the moment
+// given (milliseconds since 1970-01-01T00:00Z), as YYYY-MM-DD.
+std::u16string defaultEffectiveDate(double epochMs);
 
 // "$1,234.56", "-$2.50", "—" for a value that is not finite.
 std::u16string formatMoney(double cents);

@@ -25,10 +25,10 @@ const FORM_FIELDS = {
 const CARDS = ['#wizStep1', '#wizStep2', '#wizStep3'];
 
 export function createWizardScreen({ router, file, prefs, wizard, vault }) {
-  const caption = () => `${wizard.fileName()} · Guided Wizard`;
   router.register({
     id: ID,
-    caption,
+    nav: 'create',
+    caption: () => `${wizard.fileName()} · Guided Wizard`,
     // Opening shows the wizard at a step without checking step 1.
     open(params) {
       router.show(ID);
@@ -68,9 +68,7 @@ export function createWizardScreen({ router, file, prefs, wizard, vault }) {
     $('#wOffsetFields').hidden = !event.target.checked;
   });
 
-  wizard.addEventListener('draft', () => {
-    if (router.current === ID) $('#fileName').textContent = caption();
-  });
+  wizard.addEventListener('draft', () => router.refreshCaption(ID));
 
   // ---- steps
 
