@@ -247,17 +247,25 @@ test('a save the host refuses says so; a cancelled dialog says nothing', async (
   await page.closeAll();
 });
 
-test('a CSV over 200 MiB is refused before reading, like any file', async () => {
+test('a CSV over 200 MiB, or one that cannot be read, is refused with the message any file gets', async () => {
   const page = await openScreen();
-  await page.evaluate(() => {
-    const file = new File(['Name,Routing,Account,Amount\nA,021000021,1,1\n'], 'huge.csv');
-    Object.defineProperty(file, 'size', { value: 209715201 });
-    const input = document.querySelector('#csvFileInput');
-    Object.defineProperty(input, 'files', { value: [file], configurable: true });
-    input.dispatchEvent(new Event('change'));
-  });
+  // A chosen file stood in for: its reported size, or a read that fails.
+  const choose = (name, { size, failure }) =>
+    page.evaluate(([n, bytes, reason]) => {
+      const file = new File(['Name,Routing,Account,Amount\nA,021000021,1,1\n'], n);
+      if (bytes) Object.defineProperty(file, 'size', { value: bytes });
+      if (reason) Object.defineProperty(file, 'text', { value: () => Promise.reject(new Error(reason)) });
+      const input = document.querySelector('#csvFileInput');
+      Object.defineProperty(input, 'files', { value: [file], configurable: true });
+      input.dispatchEvent(new Event('change'));
+    }, [name, size, failure]);
+  await choose('huge.csv', { size: 209715201 });
   assert.equal(await toastText(page), 'File is larger than 200 MB, which is too big for an ACH file.');
+  await choose('gone.csv', { failure: 'The file was moved.' });
+  assert.equal(await toastText(page), 'Could not read gone.csv: The file was moved.');
   assert.equal(await page.textContent('#csvFileLabel'), 'No CSV loaded');
+  await choose('limit.csv', { size: 209715200 });
+  await page.waitForFunction(() => document.querySelector('#csvFileLabel').textContent === 'limit.csv (1 rows)');
   await page.closeAll();
 });
 

@@ -124,7 +124,7 @@ test('the entries list draws at most 250 rows, then says so', async () => {
     await chooseFile(page, name, buildAch({ batches }));
     await waitForCaption(page, `${name} · `);
     assert.equal(await page.getAttribute('#status', 'class'), 'status pass', label);
-    const perBatch = await page.$$eval('.batch', (list) => list.map((b) => b.querySelectorAll('tr.entry-row').length));
+    const perBatch = await page.$$eval('#batches .batch', (list) => list.map((b) => b.querySelectorAll('tr.entry-row').length));
     assert.deepEqual(perBatch, drawn, label);
     const notes = await texts(page, '.cap-note');
     assert.deepEqual(

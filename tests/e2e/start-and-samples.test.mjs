@@ -38,7 +38,10 @@ test('start state: the Dashboard, the caption and the controls that wait for a f
   });
   assert.deepEqual(await page.$$eval('.nav-item.active', (n) => n.map((e) => e.id)), ['navHome']);
   const disabled = await page.$$eval('button', (all) => all.filter((b) => b.disabled).map((b) => b.id).sort());
-  assert.deepEqual(disabled, ['editAsProjectBtn', 'exportBtn', 'navInspector', 'quickCsvBtn', 'reverseBtn', 'undoBtn']);
+  assert.deepEqual(disabled, [
+    'csvGenerateBtn', 'csvSaveBtn', 'editAsProjectBtn', 'exportBtn', 'navInspector', 'quickCsvBtn', 'reverseBtn',
+    'undoBtn', 'wNext2Btn',
+  ]);
   assert.equal(await page.isChecked('#maskToggle'), true);
   assert.equal(await page.textContent('#statusVault'), 'Vault: Not created');
   assert.match(await page.textContent('.statusbar'), /● 100% Offline · Zero Network Access/);

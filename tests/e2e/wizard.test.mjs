@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startSuite, toastText, waitForCaption, loadSampleFromSidebar, texts } from './helpers.mjs';
+import { startSuite, gotoPage, toastText, waitForCaption, loadSampleFromSidebar, texts } from './helpers.mjs';
 
 let suite;
 before(async () => {
@@ -353,5 +353,26 @@ test('the prenote file, saving, and the question before replacing a changed file
   await page.click('#navCreate');
   await page.click('#wNext1Btn');
   assert.equal((await rowNames(page)).length, 5, 'the recipients stay');
+  await page.closeAll();
+});
+
+test('a save the host refuses says so and keeps everything', async () => {
+  const page = await suite.newPage({ now: MONDAY, query: null });
+  await page.addInitScript(() => {
+    window.hostBridge = {
+      dialog: { save: (o) => Promise.resolve(`/data/${o.defaultPath}`), open: () => Promise.resolve(null) },
+      invoke: () => Promise.reject('Permission denied (os error 13)'),
+    };
+  });
+  await gotoPage(page, suite.url);
+  await page.click('#navCreate');
+  await page.click('#wNext1Btn');
+  await page.click('#wLoadSampleBtn');
+  await page.click('#wNext2Btn');
+  await page.click('#wSaveBtn');
+  assert.equal(await toastText(page), 'Save failed: Permission denied (os error 13)');
+  assert.equal(await page.$eval('#wSaveBtn', (b) => b.disabled), false);
+  assert.equal(await page.textContent('#wizCountBadge'), '5');
+  assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
