@@ -4,7 +4,7 @@
 import { typeForPurpose, WIZ_PAGE_SIZE } from '../../model/wizard.js';
 import { $, el } from '../../ui/dom.js';
 import { toast } from '../../ui/toast.js';
-import { shownAccount } from '../../ui/format.js';
+import { maskAccount } from '../../core/ach.js';
 import { readTextFile } from '../../platform/files.js';
 
 const COLUMNS = 8;
@@ -31,7 +31,7 @@ export function createRecipients({ router, prefs, wizard, vault }) {
       el('td', { class: 'mono muted', text: String(i + 1) }),
       el('td', { class: 'w-name', text: r.name }),
       el('td', { class: 'mono', text: r.routing }),
-      el('td', { class: 'mono', text: shownAccount(r.account, prefs.mask) }),
+      el('td', { class: 'mono', text: prefs.mask ? maskAccount(r.account) : r.account }),
       el('td', { text: r.type }),
       el(
         'td',
