@@ -42,7 +42,7 @@ test('opening, the defaults, and presets that fill exactly the bank fields', asy
   const page = await openScreen();
   assert.equal(await page.textContent('#fileName'), 'CSV → ACH Converter');
   assert.equal(await page.isHidden('#csvGen'), false);
-  assert.equal(await page.isHidden('#dashboard'), true);
+  assert.equal(await page.isHidden('#empty'), true);
   assert.deepEqual(await texts(page, '#csvPreset option'), [
     'Standard Unbalanced (Most Banks / Gusto / Mercury)', 'JPMorgan Chase (Balanced Offset)',
     'Wells Fargo (Balanced Offset)', 'Bank of America (Unbalanced)',
@@ -78,7 +78,7 @@ test('opening, the defaults, and presets that fill exactly the bank fields', asy
   assert.equal(await page.isHidden('#offsetFields'), true);
   assert.equal((await settingValues(page)).cfgOffsetAccount, '55501');
   await page.click('#csvCloseBtn');
-  assert.equal(await page.isHidden('#dashboard'), false);
+  assert.equal(await page.isHidden('#empty'), false);
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });

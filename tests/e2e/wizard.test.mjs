@@ -227,7 +227,7 @@ test('Load from Payee Vault without a vault opens the vault screen with the mess
   // The vault's section is still empty: its hidden attribute is what tells.
   assert.equal(await page.$eval('#payeeVault', (s) => s.hidden), false);
   assert.equal(await page.$eval('#createWizard', (s) => s.hidden), true);
-  assert.equal(await page.$eval('[data-nav="payeeVault"]', (b) => b.classList.contains('active')), true);
+  assert.equal(await page.$eval('[data-nav="payees"]', (b) => b.classList.contains('active')), true);
   await page.closeAll();
 });
 
