@@ -88,14 +88,6 @@ std::u16string messageId(const Pain001ExportOptions &o) {
   return name;
 }
 
-std::u16string maskedAccount(View account) {
-  if (account.size() <= 4)
-    return std::u16string(account);
-  std::u16string s(account.size() - 4, u'*');
-  s += account.substr(account.size() - 4);
-  return s;
-}
-
 struct Transfer {
   uint32_t entry; // index into the analysis's entries
   int64_t cents;  // 0 when the amount is not a number
@@ -256,7 +248,7 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
       appendDollars(amount, transfers[t].cents);
       View account = r.trimmed(ed::dfiAccountNumber);
       std::u16string shownAccount =
-          opts.maskAccounts ? maskedAccount(account) : std::u16string(account);
+          opts.maskAccounts ? maskAccountAscii(account) : std::u16string(account);
       const TransactionCodeInfo *tx = lookupTransactionCode(r.raw(ed::transactionCode));
       const bool savings = tx && tx->account == "Savings";
       std::u16string remittance;

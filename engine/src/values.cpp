@@ -118,6 +118,13 @@ std::u16string maskAccount(std::u16string_view s) {
   return out;
 }
 
+std::u16string maskAccountAscii(std::u16string_view s) {
+  if (s.size() <= 4) return std::u16string(s);
+  std::u16string out(s.size() - 4, u'*');
+  out += s.substr(s.size() - 4);
+  return out;
+}
+
 bool isDigits(std::u16string_view s) {
   if (s.empty()) return false;
   for (char16_t c : s)

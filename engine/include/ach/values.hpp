@@ -35,8 +35,12 @@ std::u16string defaultEffectiveDate(double epochMs);
 
 // "$1,234.56", "-$2.50", "—" for a value that is not finite.
 std::u16string formatMoney(double cents);
-// Trimmed; beyond four characters, min(len - 4, 8) bullets and the last four.
+// For the screen and the CSV export: trimmed; beyond four characters, min(len - 4, 8) bullets
+// and the last four.
 std::u16string maskAccount(std::u16string_view s);
+// For exported XML: one ASCII '*' per hidden character and the last four, so the file stays
+// ASCII and the account keeps its length; four characters or fewer stay as they are.
+std::u16string maskAccountAscii(std::u16string_view s);
 
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isDigits(std::u16string_view s);
