@@ -9,6 +9,7 @@
 // `unlocked` and `passphrase`. Announces:
 //   `change`  the list or a listed project changed (redraw the project lists)
 //   `notice`  detail { message }: a message for the user
+//   `opened`  detail { project }: a project file was opened and its project made active
 import { encryptVault, decryptVault } from '../core/vault.js';
 
 export const PROJECTS_KEY = 'ach_quorvelle_projects_v1';
@@ -29,6 +30,7 @@ export const MESSAGES = {
   fileSaveLocked: 'Unlock the encrypted Payee Vault before saving an encrypted .achproj file.',
   fileOpenLocked: 'Unlock the encrypted Payee Vault before opening this encrypted project.',
   invalidProjectFile: 'Invalid .achproj project file',
+  cannotOpen: (reason) => `Could not open project: ${reason || 'invalid file'}`,
 };
 
 // A project file that parses but holds no project (no object with a recipients list); its
@@ -444,5 +446,17 @@ export class ProjectStore extends EventTarget {
     this.persist();
     this.#changed();
     return project;
+  }
+
+  // Opens a project file's text and reports the outcome: `opened`, or a notice. Never fails.
+  async openFile(text, path = null) {
+    try {
+      const project = await this.openProjectText(text, path);
+      this.dispatchEvent(new CustomEvent('opened', { detail: { project } }));
+      return project;
+    } catch (err) {
+      this.#notice(err instanceof InvalidProjectFileError ? err.message : MESSAGES.cannotOpen(err?.message));
+      return null;
+    }
   }
 }

@@ -7,7 +7,7 @@ const DOWNLOAD_RELEASE_MS = 1000;
 // The bridge the desktop host puts into the page before any script runs; absent in a browser.
 const hostBridge = globalThis.hostBridge ?? null;
 
-function hasSaveBridge() {
+export function hasSaveBridge() {
   return typeof hostBridge?.dialog?.save === 'function' && typeof hostBridge?.invoke === 'function';
 }
 
@@ -23,8 +23,8 @@ async function saveThroughHost(defaultName, contents, filterName, extension) {
   return path;
 }
 
-function download(defaultName, contents) {
-  const url = URL.createObjectURL(new Blob([contents], { type: 'text/plain' }));
+export function download(defaultName, contents, type = 'text/plain') {
+  const url = URL.createObjectURL(new Blob([contents], { type }));
   const link = document.createElement('a');
   link.href = url;
   link.download = defaultName;
