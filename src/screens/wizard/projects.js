@@ -27,7 +27,6 @@ export function createProjectControls({ id, router, file, wizard, projects }) {
     const project = projects.switchTo(select.value);
     if (!project) return;
     wizard.setStep(projectStep(project));
-    router.refreshCaption(id);
     toast(`Switched to "${project.projectName}"`);
   });
 
@@ -40,7 +39,6 @@ export function createProjectControls({ id, router, file, wizard, projects }) {
   $('#wResetDraftBtn').addEventListener('click', () => {
     projects.remove(wizard.activeProjectId);
     wizard.setStep(1);
-    router.refreshCaption(id);
     toast('Deleted project');
   });
 
