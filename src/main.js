@@ -33,7 +33,8 @@ async function start() {
     { Preferences },
     { VaultState },
     { CsvBatch },
-    { Wizard },
+    { Wizard, defaultProjectData },
+    { ProjectStore },
     { createDashboard },
     { createInspector },
     { createCsvGen },
@@ -45,6 +46,7 @@ async function start() {
     () => import('./model/vault-state.js'),
     () => import('./model/csv-batch.js'),
     () => import('./model/wizard.js'),
+    () => import('./model/projects.js'),
     () => import('./screens/dashboard.js'),
     () => import('./screens/inspector/index.js'),
     () => import('./screens/csv-gen.js'),
@@ -59,7 +61,9 @@ async function start() {
   const intake = new FileIntake();
   const csv = new CsvBatch();
   const wizard = new Wizard();
-  const context = { router, file, prefs, vault, csv, wizard };
+  const projects = new ProjectStore({ wizard, vault, defaultProject: defaultProjectData });
+  vault.attachProjects(projects);
+  const context = { router, file, prefs, vault, csv, wizard, projects };
 
   // One registration per screen.
   createDashboard(context);
@@ -73,6 +77,7 @@ async function start() {
   intake.wireDrop($('#dragOverlay'));
   intake.addEventListener('ach', ({ detail }) => inspector.openAch(detail.name, detail.text));
   intake.addEventListener('pain001', ({ detail }) => inspector.openPain001(detail.name, detail.text));
+  intake.addEventListener('project', ({ detail }) => projects.openFile(detail.text));
   for (const id of ['#openBtn', '#openBtn2']) $(id).addEventListener('click', () => intake.openChooser());
   for (const link of document.querySelectorAll('[data-sample]')) {
     link.addEventListener('click', () => inspector.openSample(link.dataset.sample));
@@ -104,13 +109,13 @@ async function start() {
     event.returnValue = '';
   });
 
-  // The wizard starts with one default project, held in memory while the vault is locked.
-  wizard.startFresh();
+  // The vault is locked at start: one default project, held in memory; a stored list stays unread.
+  await projects.load();
   router.show('dashboard');
   showVaultStatus(vault);
   vault.addEventListener('change', () => showVaultStatus(vault));
   await applyAddressParameters(inspector, file);
-  return { router, file, prefs, vault, intake, inspector, csv, wizard };
+  return { router, file, prefs, vault, intake, inspector, csv, wizard, projects };
 }
 
 // `sample` names one of the two samples; `tab` and `line` apply only once it has loaded, and

@@ -1,6 +1,7 @@
 // Project files: inside the desktop host its save and open dialogs, which offer project files
 // only, and its two file commands; in a plain browser a download and the page's own chooser.
 import { hasSaveBridge, download } from './saving.js';
+import { readTextFile } from './files.js';
 
 const hostBridge = globalThis.hostBridge ?? null;
 const PROJECT_FILTERS = [{ name: 'ACH Project', extensions: ['achproj'] }];
@@ -27,7 +28,7 @@ function hasOpenBridge() {
 }
 
 // The page's own chooser, for a browser without the host: the file's text, or null when the
-// user cancels.
+// user cancels or the file cannot be read (which is said).
 function pickInBrowser() {
   return new Promise((resolve, reject) => {
     const input = document.createElement('input');
@@ -37,7 +38,7 @@ function pickInBrowser() {
     input.addEventListener('change', () => {
       const file = input.files?.[0];
       if (!file) resolve(null);
-      else file.text().then(resolve, reject);
+      else readTextFile(file).then(resolve, reject);
     });
     input.click();
   });

@@ -6,6 +6,7 @@ import { typeForPurpose } from '../../model/wizard.js';
 import { $, el } from '../../ui/dom.js';
 import { createRecipients } from './recipients.js';
 import { createReview } from './review.js';
+import { createProjectControls } from './projects.js';
 
 export const ID = 'createWizard';
 
@@ -24,7 +25,7 @@ const FORM_FIELDS = {
 };
 const CARDS = ['#wizStep1', '#wizStep2', '#wizStep3'];
 
-export function createWizardScreen({ router, file, prefs, wizard, vault }) {
+export function createWizardScreen({ router, file, prefs, wizard, vault, projects }) {
   router.register({
     id: ID,
     nav: 'create',
@@ -34,7 +35,14 @@ export function createWizardScreen({ router, file, prefs, wizard, vault }) {
       router.show(ID);
       wizard.setStep(params?.step ?? 1);
     },
+    shortcuts: {
+      s: () => {
+        controls.save();
+        return true;
+      },
+    },
   });
+  const controls = createProjectControls({ id: ID, router, file, wizard, projects });
 
   $('#wPreset').replaceChildren(
     ...Object.entries(BANK_PRESETS).map(([key, p]) => el('option', { value: key, text: p.label })),
