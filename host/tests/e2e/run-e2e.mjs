@@ -98,7 +98,8 @@ async function openSession(base, binary) {
       })
     ).startsWith('complete app://'),
   );
-  return { id, run, close: () => call(base, 'DELETE', `/session/${id}`) };
+  const sync = (script, args = []) => call(base, 'POST', `/session/${id}/execute/sync`, { script, args });
+  return { id, run, sync, close: () => call(base, 'DELETE', `/session/${id}`) };
 }
 
 async function screenshot(base, session, name) {
@@ -211,25 +212,24 @@ try {
 
   // --- the real program: its page, and local storage kept across a restart ------------
   const real = await openSession(base, realProgram);
+  // The page's start-up first: an import of the engine's facade while the page's own imports still
+  // wait for the engine makes WebKit run modules before their bindings are set, and the page fails.
+  await waitFor('the page to start', () =>
+    real.sync(`const vault = document.querySelector('#statusVault');
+               return !!document.querySelector('.boot-error') || (!!vault && vault.textContent !== 'Vault: Locked');`),
+  ).catch(() => {});
   const state = await real.run(
     `const done = arguments[0];
-     // While the page's own modules still wait for the engine, WebKit can hand out the module
-     // before its bindings are set; try again until the engine answers.
-     const end = Date.now() + 60000;
-     const check = async () => {
-       try {
-         const ach = await import('./core/ach.js');
-         const text = await (await fetch('samples/valid-payroll.ach')).text();
-         return ach.analyzeAch(text).summary.status;
-       } catch (error) {
-         if (Date.now() > end) throw error;
-         await new Promise((resolve) => setTimeout(resolve, 250));
-         return check();
-       }
-     };
-     const summary = check()
-       .catch((error) => 'failed: ' + error);
-     summary.then((status) => done({ bridge: typeof window.hostBridge, href: location.href, status }));`,
+     const failed = document.querySelector('.boot-error');
+     const check = failed
+       ? Promise.resolve('failed: ' + failed.textContent)
+       : import('./core/ach.js').then(async (ach) => {
+           const text = await (await fetch('samples/valid-payroll.ach')).text();
+           return ach.analyzeAch(text).summary.status;
+         });
+     check
+       .catch((error) => 'failed: ' + error)
+       .then((status) => done({ bridge: typeof window.hostBridge, href: location.href, status }));`,
   );
   await check('the program shows its page with the bridge, and its engine checks a sample', () => {
     assert.equal(state.href, 'app://localhost/index.html');
