@@ -31,7 +31,7 @@ async function start() {
   const [
     { OpenFile },
     { Preferences },
-    { VaultState },
+    { VaultState, LOCKED_SETTINGS },
     { CsvBatch },
     { Wizard, defaultProjectData },
     { ProjectStore },
@@ -51,7 +51,7 @@ async function start() {
     () => import('./screens/inspector/index.js'),
     () => import('./screens/csv-gen.js'),
     () => import('./screens/wizard/index.js'),
-    () => import('./screens/payee-vault.js'),
+    () => import('./screens/payee-vault/index.js'),
   ]);
 
   const router = new Router();
@@ -114,6 +114,8 @@ async function start() {
   router.show('dashboard');
   showVaultStatus(vault);
   vault.addEventListener('change', () => showVaultStatus(vault));
+  // A lock or reset leaves no profile's bank in the CSV screen's settings, and its check re-runs.
+  vault.addEventListener('lock', () => csv.setSettings(LOCKED_SETTINGS));
   await applyAddressParameters(inspector, file);
   return { router, file, prefs, vault, intake, inspector, csv, wizard, projects };
 }

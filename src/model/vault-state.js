@@ -456,6 +456,15 @@ export class VaultState extends EventTarget {
     });
   }
 
+  // An id no payee or profile has: prefix + now in milliseconds (+ "_" and a count when taken, as
+  // two changes within one millisecond would make it).
+  #freshId(prefix, taken = new Set([...this.#payees, ...this.#originators].map((x) => x.id))) {
+    const base = `${prefix}${this.#now().getTime()}`;
+    let id = base;
+    for (let n = 0; taken.has(id); n++) id = `${base}_${n}`;
+    return id;
+  }
+
   // ---- payees -------------------------------------------------------------------------------
 
   setGroupFilter(group) {
@@ -497,7 +506,7 @@ export class VaultState extends EventTarget {
     if (dollars === null) return { refusal: MESSAGES.badAmount };
     if (type === 'prenote' && dollars !== '0.00') return { refusal: MESSAGES.prenoteNotZero };
     const payee = {
-      id: `p_${this.#now().getTime()}`,
+      id: this.#freshId('p_'),
       group: GROUPS.includes(group) ? group : 'Payroll',
       name: String(name).trim().toUpperCase(),
       routing: r,
@@ -547,7 +556,7 @@ export class VaultState extends EventTarget {
     const { headers, rows } = parseCsv(text);
     if (rows.length === 0) return { refusal: MESSAGES.csvEmpty };
     const col = csvColumns(headers);
-    const stamp = this.#now().getTime();
+    const taken = new Set([...this.#payees, ...this.#originators].map((x) => x.id));
     let added = 0;
     const skipped = [];
     rows.forEach((row, i) => {
@@ -562,7 +571,7 @@ export class VaultState extends EventTarget {
       const group = col.group >= 0 ? cellAt(row, col.group) : '';
       const type = col.type >= 0 ? cellAt(row, col.type) : '';
       const payee = {
-        id: `p_${stamp}_${added}`,
+        id: this.#freshId(`p_`, taken),
         group: group || 'Payroll',
         name,
         routing,
@@ -574,6 +583,7 @@ export class VaultState extends EventTarget {
       };
       this.#payees.push(payee);
       this.#selected.add(payee.id);
+      taken.add(payee.id);
       added += 1;
     });
     this.#announce('payees');
@@ -615,7 +625,7 @@ export class VaultState extends EventTarget {
     if (!this.#unlocked) return { refusal: '' };
     const name = String(label ?? '').trim();
     if (!name) return { refusal: MESSAGES.profileName };
-    const profile = { id: `orig_${this.#now().getTime()}`, label: name };
+    const profile = { id: this.#freshId('orig_'), label: name };
     for (const k of PROFILE_TEXTS) profile[k] = String(settings[k] ?? '').trim();
     profile.balancedOffset = Boolean(settings.balancedOffset);
     this.#originators.push(profile);

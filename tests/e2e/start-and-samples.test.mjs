@@ -40,7 +40,7 @@ test('start state: the Dashboard, the caption and the controls that wait for a f
   const disabled = await page.$$eval('button', (all) => all.filter((b) => b.disabled).map((b) => b.id).sort());
   assert.deepEqual(disabled, [
     'csvGenerateBtn', 'csvSaveBtn', 'editAsProjectBtn', 'exportBtn', 'navInspector', 'quickCsvBtn', 'reverseBtn',
-    'undoBtn', 'wNext2Btn',
+    'undoBtn', 'vaultGenBtn', 'vaultPrenoteBtn', 'vaultSaveAchBtn', 'wNext2Btn',
   ]);
   assert.equal(await page.isChecked('#maskToggle'), true);
   assert.equal(await page.textContent('#statusVault'), 'Vault: Not created');

@@ -401,3 +401,17 @@ test('profiles fill the settings; the run bar counts the batch the engine builds
   const { profile } = await vault.addProfile(' Mine ', { ...chase, destName: ' SOME BANK ' });
   assert.deepEqual([profile.label, profile.destName, vault.activeOrigId], ['Mine', 'SOME BANK', profile.id]);
 });
+
+test('payees and profiles added within one millisecond get ids of their own', async () => {
+  const storage = fakeStorage();
+  const vault = new VaultState({ storage, now: () => new Date(1700000000000) });
+  await vault.unlockOrCreate(PASS);
+  const a = vault.addPayee({ name: 'a', routing: '021000021', account: '1', amount: '1' });
+  const b = vault.addPayee({ name: 'b', routing: '021000021', account: '2', amount: '2' });
+  const c = vault.importCsv('Name,Routing,Account,Amount\nc,021000021,3,3\nd,021000021,4,4');
+  const p = vault.addProfile('mine', {});
+  await Promise.all([a, b, c, p]);
+  const ids = [...vault.payees, ...vault.originators].map((x) => x.id);
+  assert.equal(new Set(ids).size, ids.length, ids.join(' '));
+  assert.equal(vault.selected.size, 4);
+});
