@@ -283,7 +283,7 @@ test('the review counts what the generated file holds, DR and code 47 included; 
     '✓Ready to Create — 0 Errors6 entries · CR $100.00 · DR $100.00 · 94-character NACHA format verified.',
   );
   const cells = Object.fromEntries(
-    await page.$$eval('.summary-mini tbody td', (tds) => tds.map((td) => [td.id, td.textContent])),
+    await page.$$eval('#createWizard .summary-mini tbody td', (tds) => tds.map((td) => [td.id, td.textContent])),
   );
   assert.deepEqual(cells, {
     wrCompany: 'ACME WIDGETS INC · JPMORGAN CHASE',
