@@ -120,4 +120,46 @@ std::optional<BatchTotals> AchAnalysis::batchComputed(size_t b) const {
   return t;
 }
 
+std::array<size_t, 4> AchAnalysis::severityBounds() const {
+  std::array<size_t, 4> b{};
+  for (int s = 0; s < 3; ++s) {
+    auto it = std::partition_point(issues.begin(), issues.end(), [s](const StoredIssue& i) {
+      return static_cast<int>(kindInfo(i.kind).severity) < s;
+    });
+    b[static_cast<size_t>(s)] = static_cast<size_t>(it - issues.begin());
+  }
+  b[3] = issues.size();
+  return b;
+}
+
+std::vector<uint32_t> AchAnalysis::issuesOnLine(uint32_t lineNo) const {
+  std::vector<uint32_t> out;
+  if (lineNo == 0) return out;
+  const std::array<size_t, 4> b = severityBounds();
+  for (size_t s = 0; s < 3; ++s) {
+    auto first = issues.begin() + static_cast<std::ptrdiff_t>(b[s]);
+    auto last = issues.begin() + static_cast<std::ptrdiff_t>(b[s + 1]);
+    auto range = std::equal_range(first, last, StoredIssue{lineNo, 0, IssueKind::BOM},
+                                  [](const StoredIssue& x, const StoredIssue& y) { return x.line < y.line; });
+    for (auto it = range.first; it != range.second; ++it)
+      out.push_back(static_cast<uint32_t>(it - issues.begin()));
+  }
+  return out;
+}
+
+std::u16string AchAnalysis::secCodeOfLine(uint32_t lineNo) const {
+  auto b = batchOpenedBefore(lineNo + 1);
+  if (!b) return {};
+  const BatchRec& rec = batches[*b];
+  uint32_t last = rec.headerLine;
+  if (rec.controlLine) {
+    last = rec.controlLine;
+  } else if (batchEntryEnd(*b) > rec.firstEntry) {
+    const size_t e = batchEntryEnd(*b) - 1;
+    const size_t a = entryAddendaEnd(e);
+    last = a > entries[e].firstAddenda ? addendaLines[a - 1] : entries[e].line;
+  }
+  return lineNo <= last ? batchSecCode(*b) : std::u16string();
+}
+
 } // namespace ach

@@ -3,6 +3,7 @@
 #include "ach/analysis.hpp"
 #include "ach/fold.hpp"
 #include "ach/recalc.hpp"
+#include "ach/size_limit.hpp"
 #include "recalc_core.hpp"
 
 namespace ach {
@@ -55,7 +56,29 @@ void note(std::vector<std::u16string> &fixes, const char *before, int64_t n, con
   fixes.push_back(std::move(m));
 }
 
+// The input left as it was, with the one message of a result too large to write.
+AutoFixResult refused(std::u16string_view text) {
+  AutoFixResult res;
+  res.text = std::u16string(text);
+  res.errors.push_back(tooLargeMessage());
+  return res;
+}
+
 } // namespace
+
+size_t recordsKeptByRepair(std::u16string_view text, const LineIndex &idx) {
+  size_t kept = 0;
+  for (size_t i = 0; i < idx.size(); ++i) {
+    std::u16string_view line = idx.line(text, i).substr(0, RECORD_LENGTH);
+    for (char16_t c : line) {
+      if (c > u' ' && c < 0x7F && c != u'9') {
+        ++kept;
+        break;
+      }
+    }
+  }
+  return kept;
+}
 
 AutoFixResult autoFixAch(std::u16string_view text) {
   AutoFixResult res;
@@ -65,6 +88,8 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     res.text = std::u16string(text);
     return res;
   }
+  if (recordsTooLarge(recordsKeptByRepair(text, idx)))
+    return refused(text);
   if (bom)
     res.fixes.push_back(u16("Removed UTF-8 BOM"));
   if (idx.ending != LineEnding::CRLF && idx.size() > 1)
@@ -77,8 +102,10 @@ AutoFixResult autoFixAch(std::u16string_view text) {
   // The repaired records are written straight into the result: 94 characters and CR LF each.
   constexpr size_t STRIDE = RECORD_LENGTH + 2;
   std::u16string &out = res.text;
-  out.reserve((idx.size() + BLOCKING_FACTOR) * STRIDE);
+  // Short lines grow to 96 characters each: never reserve past the largest result.
+  out.reserve(std::min((idx.size() + BLOCKING_FACTOR) * STRIDE, MAX_RESULT_BYTES + STRIDE));
   std::u16string folded;
+  bool tooLarge = false;
   // One record through the repair; a piece of a line holding several records counts as fitted.
   auto repair = [&](std::u16string_view line, bool piece) {
     if (fileControlSeen && isAllNines(line)) {
@@ -94,6 +121,10 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     const bool converted1 = fold && src != line;
     const bool fitted1 = piece || src.size() != static_cast<size_t>(RECORD_LENGTH);
     const size_t at = out.size();
+    if (tooLarge || recordsTooLarge(at / STRIDE + 1)) {
+      tooLarge = true;
+      return;
+    }
     out.append(src.substr(0, RECORD_LENGTH));
     out.resize(at + RECORD_LENGTH, u' ');
     const std::span<char16_t> rec(out.data() + at, RECORD_LENGTH);
@@ -134,7 +165,7 @@ AutoFixResult autoFixAch(std::u16string_view text) {
       ++upper;
     out += u"\r\n";
   };
-  for (size_t i = 0; i < idx.size(); ++i) {
+  for (size_t i = 0; i < idx.size() && !tooLarge; ++i) {
     std::u16string_view line = idx.line(text, i);
     // A blank line between records is a stray line break, not a record of spaces.
     if (isBlank(line)) {
@@ -151,6 +182,8 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     forEachRecord(line, [&](std::u16string_view rec) { repair(rec, true); });
   }
 
+  if (tooLarge)
+    return refused(text);
   note(res.fixes, "Converted non-ASCII characters to ASCII in ", converted, " record(s)");
   note(res.fixes, "Split ", split, " line(s) holding several records into 94-character records");
   note(res.fixes, "Padded/trimmed ", fitted, " record(s) to 94 characters");

@@ -5,6 +5,7 @@
 #include "ach/analysis.hpp"
 #include "ach/fold.hpp"
 #include "ach/recalc.hpp"
+#include "ach/size_limit.hpp"
 
 #include <cmath>
 
@@ -44,8 +45,16 @@ struct Records {
   }
 };
 
-Records splitOwned(View text) {
+// None when the records alone would pass the size limit once written at 94 characters each,
+// which is checked before any is copied (each line gives at least one record; trailing padding
+// is left out of that count: the recalculation may drop it).
+std::optional<Records> splitOwned(View text) {
   LineIndex idx = indexLines(text);
+  size_t kept = idx.size();
+  while (kept > 0 && isAllNines(idx.line(text, kept - 1)))
+    --kept;
+  if (recordsTooLarge(kept))
+    return std::nullopt;
   Records r;
   r.lines.reserve(idx.size());
   r.first.reserve(idx.size());
@@ -64,13 +73,20 @@ EditResult refuse(View text, std::u16string message) {
   return {std::u16string(text), std::move(message)};
 }
 
+// The result, unless it would be saved as more than the limit (records kept their characters).
+EditResult written(View input, std::u16string out) {
+  if (textTooLarge(out))
+    return refuse(input, tooLargeMessage());
+  return {std::move(out), std::nullopt};
+}
+
 // Recomputes the controls and the padding; a control total too wide for its field refuses the
 // edit rather than leave a stale control record behind.
 EditResult finish(View input, std::vector<std::u16string> lines) {
   RecalcResult r = recalcControlsAndPad(std::move(lines), true);
   if (!r.errors.empty())
     return refuse(input, std::move(r.errors.front()));
-  return {joinRecords(r.body), std::nullopt};
+  return written(input, joinRecords(r.body));
 }
 
 // Whether the batch that holds record i (the last Batch Header before it) is a CTX batch.
@@ -160,7 +176,10 @@ std::optional<int64_t> traceSequence(View line) {
 } // namespace
 
 EditResult updateAchEntry(View text, int64_t lineNumber, const EntryPatch &patch) {
-  Records split = splitOwned(text);
+  std::optional<Records> owned = splitOwned(text);
+  if (!owned)
+    return refuse(text, tooLargeMessage());
+  Records &split = *owned;
   std::vector<std::u16string> &lines = split.lines;
   const std::optional<size_t> target = split.at(lineNumber);
   if (!isEntryAt(lines, target))
@@ -199,7 +218,10 @@ EditResult updateAchEntry(View text, int64_t lineNumber, const EntryPatch &patch
 }
 
 EditResult addAchEntry(View text, const EntryPatch &entry, int64_t batchIndex) {
-  std::vector<std::u16string> lines = splitOwned(text).lines;
+  std::optional<Records> owned = splitOwned(text);
+  if (!owned)
+    return refuse(text, tooLargeMessage());
+  std::vector<std::u16string> &lines = owned->lines;
   CheckedEntry c;
   const std::u16string code = entry.transactionCode.value_or(u"");
   if (auto m = checkCode(code))
@@ -267,7 +289,10 @@ EditResult addAchEntry(View text, const EntryPatch &entry, int64_t batchIndex) {
 }
 
 EditResult updateAchRawLine(View text, int64_t lineNumber, std::span<const FieldPatch> patches) {
-  Records split = splitOwned(text);
+  std::optional<Records> owned = splitOwned(text);
+  if (!owned)
+    return refuse(text, tooLargeMessage());
+  Records &split = *owned;
   std::vector<std::u16string> &lines = split.lines;
   const std::optional<size_t> target = split.at(lineNumber);
   if (!target) {
@@ -306,7 +331,10 @@ EditResult updateAchRawLine(View text, int64_t lineNumber, std::span<const Field
 }
 
 EditResult deleteAchEntry(View text, int64_t lineNumber) {
-  Records split = splitOwned(text);
+  std::optional<Records> owned = splitOwned(text);
+  if (!owned)
+    return refuse(text, tooLargeMessage());
+  Records &split = *owned;
   std::vector<std::u16string> &lines = split.lines;
   const std::optional<size_t> target = split.at(lineNumber);
   if (!isEntryAt(lines, target))
@@ -318,7 +346,7 @@ EditResult deleteAchEntry(View text, int64_t lineNumber) {
   lines.erase(first, last);
   // Removing an entry only lowers totals: a control too wide already stays as it was.
   RecalcResult r = recalcControlsAndPad(std::move(lines), true);
-  return {joinRecords(r.body), std::nullopt};
+  return written(text, joinRecords(r.body));
 }
 
 } // namespace ach

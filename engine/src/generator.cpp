@@ -4,6 +4,7 @@
 #include "ach/codes.hpp"
 #include "ach/fold.hpp"
 #include "ach/recalc.hpp"
+#include "ach/size_limit.hpp"
 #include "ach/values.hpp"
 
 #include <algorithm>
@@ -207,6 +208,11 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     if (!prenotes)
       for (size_t i = 0; i < rows.rowCount(); ++i)
         addendaCells += !rows.cell(i, map.addendaCol).empty();
+    // Headers, controls and an offset entry at most, besides one record per row and addenda.
+    if (recordsTooLarge(rows.rowCount() + addendaCells + 5)) {
+      errors.push_back(tooLargeMessage());
+      return res;
+    }
     out.reserve((rows.rowCount() + addendaCells + 5 + BLOCKING_FACTOR) * (RECORD_LENGTH + 2));
 
     out += u"101 ";

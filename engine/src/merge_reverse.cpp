@@ -4,6 +4,7 @@
 #include "ach/autofix.hpp"
 #include "ach/edit.hpp"
 #include "ach/recalc.hpp"
+#include "ach/size_limit.hpp"
 
 namespace ach {
 
@@ -80,13 +81,14 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
   // The merged file is built in one text: a place for the File Header first, filled once the
   // first usable text has given it.
   std::u16string body;
-  body.reserve(total + 2 * (RECORD_LENGTH + 2));
+  body.reserve(std::min(total, MAX_RESULT_BYTES) + 2 * RECORD_STRIDE);
   appendFitted(body, std::u16string_view{});
   std::optional<std::u16string> fileHeader, fileControl;
   int64_t counter = 0;
   bool tooManyBatches = false;
+  bool tooLarge = false;
 
-  for (size_t n = 0; n < texts.size(); ++n) {
+  for (size_t n = 0; n < texts.size() && !tooLarge; ++n) {
     View text = texts[n];
     LineIndex idx = indexLines(text);
     // The file's own File Header and File Control, on the records fitted to 94 characters.
@@ -111,6 +113,11 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
     }
     bool inBatch = false;
     auto take = [&](View l) {
+      // Each record taken grows the body by one; the File Control is still to come.
+      if (tooLarge || recordsTooLarge(body.size() / RECORD_STRIDE + 2)) {
+        tooLarge = true;
+        return;
+      }
       char16_t type = l.empty() ? u' ' : l[0];
       if (type == u'5') {
         ++counter;
@@ -129,8 +136,12 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
         inBatch = false;
       }
     };
-    for (size_t i = 0; i < idx.size(); ++i)
+    for (size_t i = 0; i < idx.size() && !tooLarge; ++i)
       forEachRecord(idx.line(text, i), take);
+  }
+  if (tooLarge) {
+    res.errors.assign(1, tooLargeMessage());
+    return res;
   }
   if (!res.errors.empty())
     return res;
@@ -160,8 +171,19 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
 ReversalResult reverseAchFile(View text) {
   ReversalResult res;
   LineIndex idx = indexLines(text);
+  // The repair that ends the reversal keeps at least these records; the records are checked
+  // against the limit as they are written, too.
+  auto refused = [&] {
+    res.error = tooLargeMessage();
+    res.text = std::u16string(text);
+    res.flippedCount = 0;
+    return std::move(res);
+  };
+  if (recordsTooLarge(recordsKeptByRepair(text, idx)))
+    return refused();
+  bool tooLarge = false;
   std::u16string out;
-  out.reserve(idx.size() * (RECORD_LENGTH + 2));
+  out.reserve(std::min(idx.size() * RECORD_STRIDE, MAX_RESULT_BYTES + RECORD_STRIDE));
   auto swapClass = [](std::u16string &out, size_t recStart) {
     View sc = View(out).substr(recStart + 1, 3);
     if (sc == u"220")
@@ -171,6 +193,10 @@ ReversalResult reverseAchFile(View text) {
   };
   auto take = [&](View l) {
     const size_t recStart = out.size();
+    if (tooLarge || recordsTooLarge(recStart / RECORD_STRIDE + 1)) {
+      tooLarge = true;
+      return;
+    }
     appendFitted(out, l);
     View rec = View(out).substr(recStart, RECORD_LENGTH);
     if (isPaddingRecord(rec)) {
@@ -196,8 +222,11 @@ ReversalResult reverseAchFile(View text) {
       break;
     }
   };
-  for (size_t i = 0; i < idx.size(); ++i)
+  for (size_t i = 0; i < idx.size() && !tooLarge; ++i)
     forEachRecord(idx.line(text, i), take);
+  if (tooLarge)
+    return refused();
+  // The repair keeps at most these records, so it stays within the limit checked above.
   AutoFixResult fixed = autoFixAch(out);
   res.text = std::move(fixed.text);
   return res;

@@ -2,7 +2,10 @@
 // transfer per credit entry, written line by line in a fixed layout with LF line breaks.
 #include "ach/pain001.hpp"
 
+#include "ach/size_limit.hpp"
 #include "xml_scan.hpp"
+
+#include <algorithm>
 
 namespace ach {
 
@@ -144,7 +147,13 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
 
   Writer w;
   // About 1,000 characters per transfer: reserve once for large files.
-  w.out.reserve(2048 + transfers.size() * 1024 + a.batches.size() * 1024);
+  w.out.reserve(std::min(2048 + transfers.size() * 1024 + a.batches.size() * 1024,
+                         MAX_RESULT_BYTES + 4096));
+  auto refused = [&] {
+    if (counts)
+      counts->error = tooLargeMessage();
+    return std::u16string();
+  };
   w.out += u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
   w.out += u"<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">\n";
   w.startLine(4, "CstmrCdtTrfInitn");
@@ -233,6 +242,9 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
     w.endLine(12, "DbtrAgt");
 
     for (size_t t = batchFirst[b]; t < batchFirst[b + 1]; ++t) {
+      // A transfer adds about 700 characters: stop once the document passes the limit.
+      if (w.out.size() > MAX_RESULT_BYTES)
+        return refused();
       const size_t e = transfers[t].entry;
       Record r = a.record(a.entries[e].line, EL);
       std::u16string endToEnd(r.trimmed(ed::identificationNumber));
@@ -300,6 +312,8 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
     w.out += u'\n';
   w.endLine(4, "CstmrCdtTrfInitn");
   w.out += u"</Document>\n";
+  if (textTooLarge(w.out))
+    return refused();
   return std::move(w.out);
 }
 

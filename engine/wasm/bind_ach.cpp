@@ -2,6 +2,7 @@
 // buffer the analysis then adopts; what comes back are views of the analysis's compact arrays
 // and small objects built on request (one record, one issue), never the whole analysis at once.
 #include "ach/analysis.hpp"
+#include "ach/autofix.hpp"
 #include "ach/csv_export.hpp"
 
 #include <emscripten/bind.h>
@@ -126,6 +127,31 @@ public:
   }
 
   val issue(uint32_t k) const { return issueObject(a_.issue(k)); }
+  // Where the stored errors, warnings and infos start, and where the infos end.
+  val severityBounds() const {
+    val out = val::array();
+    for (size_t b : a_.severityBounds()) out.call<void>("push", static_cast<double>(b));
+    return out;
+  }
+  // Indexes of the stored issues on a line, in the analysis's order: a view valid until the
+  // next call.
+  val lineIssues(uint32_t lineNo) const {
+    lineIssues_ = a_.issuesOnLine(lineNo);
+    return view(lineIssues_);
+  }
+  std::u16string lineSecCode(uint32_t lineNo) const { return a_.secCodeOfLine(lineNo); }
+  // What the repair would do to the analysed text, without handing its result out: 0 nothing,
+  // 1 a change, 2 a refusal (its message is the repair's first error).
+  int repairOutcome() const {
+    ach::AutoFixResult r = ach::autoFixAch(a_.text);
+    if (r.changed) return 1;
+    if (!r.errors.empty()) {
+      repairError_ = r.errors.front();
+      return 2;
+    }
+    return 0;
+  }
+  std::u16string repairError() const { return repairError_; }
   uint32_t issueLine(uint32_t k) const { return a_.issues[k].line; }
 
   // The record on a line, normalised to 94 characters, with its layout chosen by the checker
@@ -189,6 +215,8 @@ private:
   }
   ach::AchAnalysis a_;
   mutable std::vector<uint32_t> spans_;
+  mutable std::vector<uint32_t> lineIssues_;
+  mutable std::u16string repairError_;
   mutable std::u16string out_;
 };
 
@@ -318,6 +346,11 @@ EMSCRIPTEN_BINDINGS(ach_checker) {
       .function("addendaLines", &Analysis::addendaLines)
       .function("issue", &Analysis::issue)
       .function("issueLine", &Analysis::issueLine)
+      .function("severityBounds", &Analysis::severityBounds)
+      .function("lineIssues", &Analysis::lineIssues)
+      .function("lineSecCode", &Analysis::lineSecCode)
+      .function("repairOutcome", &Analysis::repairOutcome)
+      .function("repairError", &Analysis::repairError)
       .function("record", &Analysis::record)
       .function("recordLayout", &Analysis::recordLayout)
       .function("spans", &Analysis::spans)

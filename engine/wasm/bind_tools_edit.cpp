@@ -199,6 +199,7 @@ std::unique_ptr<ToolResult> achToPain001(const UnitBuffer &records, bool maskAcc
   out->text_ = ach::achToPain001(ach::analyzeAch(std::u16string(records.view())), o, t, &counts);
   out->counts_[0] = counts.transfers;
   out->counts_[1] = counts.debitsLeftOut;
+  out->error_ = std::move(counts.error);
   return out;
 }
 

@@ -2,7 +2,7 @@
 // batches, backed by the WebAssembly engine. This module marshals only: every rule is the
 // engine's. Texts cross as bytes when they are ASCII (every text the tools write is), else unit
 // by unit; rows travel flat (one text of all cells plus where each cell and row ends).
-import { engine, decodeUnits, asText, sourceText } from './engine-module.js';
+import { engine, guarded, decodeUnits, asText, sourceText, ANALYSIS } from './engine-module.js';
 
 // ---------------------------------------------------------------------------------------------
 // Shared marshalling
@@ -99,17 +99,17 @@ function localNow(now) {
 // ---------------------------------------------------------------------------------------------
 // Repair and ASCII folding
 
-export function toAsciiSafe(s) {
+export const toAsciiSafe = guarded(function toAsciiSafe(s) {
   const t = inText(asText(s));
   try {
     return take(engine.toAsciiSafe(t), (h) => decodeUnits(h.view()));
   } finally {
     t.delete();
   }
-}
+});
 
 // → { text, fixes, changed }, plus errors when a control value was too wide to write.
-export function autoFixAch(text) {
+export const autoFixAch = guarded(function autoFixAch(text) {
   text = asText(text);
   const t = inText(text);
   let h;
@@ -128,7 +128,7 @@ export function autoFixAch(text) {
     if (errors.length) out.errors = errors;
     return out;
   });
-}
+});
 
 // ---------------------------------------------------------------------------------------------
 // CSV import and ACH generation
@@ -145,7 +145,7 @@ export const BANK_PRESETS = Object.freeze(
 export const SAMPLE_CSV = engine.sampleCsv();
 
 // → { headers, rows }: the first non-blank row and every later one, cells trimmed.
-export function parseCsv(text) {
+export const parseCsv = guarded(function parseCsv(text) {
   const t = inText(asText(text));
   let handle;
   try {
@@ -171,7 +171,7 @@ export function parseCsv(text) {
     if (rows.length === 0) return { headers: [], rows: [] };
     return { headers: rows[0], rows: rows.slice(1) };
   });
-}
+});
 
 const MAP_KEYS = ['nameCol', 'routingCol', 'accountCol', 'amountCol', 'typeCol', 'idCol', 'addendaCol'];
 const CONFIG_TEXTS = [
@@ -204,24 +204,24 @@ function generated(h) {
 }
 
 // → GeneratorResult. now (optional) stands in for the page's clock.
-export function csvToAch(rows, map, cfg, now) {
+export const csvToAch = guarded(function csvToAch(rows, map, cfg, now) {
   const grid = gridOf(rows);
   try {
     return take(engine.csvToAch(grid, columnMap(map), config(cfg), localNow(now)), generated);
   } finally {
     grid.delete();
   }
-}
+});
 
 // → GeneratorResult: every row as a $0.00 prenote, entry description PRENOTE, no offset.
-export function buildPrenoteBatch(rows, cfg, now) {
+export const buildPrenoteBatch = guarded(function buildPrenoteBatch(rows, cfg, now) {
   const grid = gridOf(rows);
   try {
     return take(engine.buildPrenoteBatch(grid, config(cfg), localNow(now)), generated);
   } finally {
     grid.delete();
   }
-}
+});
 
 // A typed dollar amount as two-decimal text ("$1,250.5" → "1250.50"), or null when the engine
 // refuses it (a sign, a comma out of thousands place, three decimals, above $99,999,999.99).
@@ -291,22 +291,22 @@ function editResult(input, h) {
   return error === undefined ? { text: decodeUnits(h.text()) } : { text: input, error };
 }
 
-export function updateAchEntry(text, lineNumber, patch) {
+export const updateAchEntry = guarded(function updateAchEntry(text, lineNumber, patch) {
   text = asText(text);
   const p = entryPatch(patch);
   return withUnits(text, (b) =>
     take(engine.updateAchEntry(b, wholeOr(lineNumber, 0), p), (h) => editResult(text, h)),
   );
-}
+});
 
-export function addAchEntry(text, entry, batchIndex = 1) {
+export const addAchEntry = guarded(function addAchEntry(text, entry, batchIndex = 1) {
   text = asText(text);
   const p = entryPatch(entry);
   const batch = batchIndex == null ? 1 : wholeOr(batchIndex, 0);
   return withUnits(text, (b) => take(engine.addAchEntry(b, p, batch), (h) => editResult(text, h)));
-}
+});
 
-export function updateAchRawLine(text, lineNumber, patches) {
+export const updateAchRawLine = guarded(function updateAchRawLine(text, lineNumber, patches) {
   text = asText(text);
   const fields = list(patches).map((p) => ({
     start: typeof p?.start === 'number' ? p.start : NaN,
@@ -318,18 +318,19 @@ export function updateAchRawLine(text, lineNumber, patches) {
   return withUnits(text, (b) =>
     take(engine.updateAchRawLine(b, wholeOr(lineNumber, 0), fields), (h) => editResult(text, h)),
   );
-}
+});
 
-// → { text }: a line that is not an Entry Detail leaves the text as it was.
-export function deleteAchEntry(text, lineNumber) {
+// → { text }: a line that is not an Entry Detail leaves the text as it was. The one refusal, a
+// result too large to write, comes as error with the input text.
+export const deleteAchEntry = guarded(function deleteAchEntry(text, lineNumber) {
   text = asText(text);
   return withUnits(text, (b) =>
-    take(engine.deleteAchEntry(b, wholeOr(lineNumber, 0)), (h) => ({ text: editResult(text, h).text })),
+    take(engine.deleteAchEntry(b, wholeOr(lineNumber, 0)), (h) => editResult(text, h)),
   );
-}
+});
 
 // → { text, batchCount, errors }. The texts travel as one buffer and where each one ends.
-export function mergeAchFiles(texts) {
+export const mergeAchFiles = guarded(function mergeAchFiles(texts) {
   const all = list(texts).map(asText);
   const ends = [];
   let at = 0;
@@ -341,23 +342,26 @@ export function mergeAchFiles(texts) {
       errors: h.errors(),
     })),
   );
-}
+});
 
-// → { text, flippedCount }
-export function reverseAchFile(text) {
-  return withUnits(asText(text), (b) =>
-    take(engine.reverseAchFile(b), (h) => ({
-      text: decodeUnits(h.text()),
-      flippedCount: h.count(0),
-    })),
+// → { text, flippedCount }, or the input text with error when the result would be too large.
+export const reverseAchFile = guarded(function reverseAchFile(text) {
+  text = asText(text);
+  return withUnits(text, (b) =>
+    take(engine.reverseAchFile(b), (h) => {
+      const error = h.error();
+      return error === undefined
+        ? { text: decodeUnits(h.text()), flippedCount: h.count(0) }
+        : { text, flippedCount: 0, error };
+    }),
   );
-}
+});
 
 export const REVERSAL_TX_MAP = Object.freeze(engine.reversalTxMap());
 
 // → { text, errors, warnings, meta: { batches, entries } }. now (optional) stands in for the
 // page's clock: the creation stamp, and the date of a block without a usable execution date.
-export function pain001ToAch(xmlText, now) {
+export const pain001ToAch = guarded(function pain001ToAch(xmlText, now) {
   const t = localNow(now);
   return withUnits(asText(xmlText), (b) =>
     take(engine.pain001ToAch(b, t), (h) => ({
@@ -367,12 +371,13 @@ export function pain001ToAch(xmlText, now) {
       meta: { batches: h.count(0), entries: h.count(1) },
     })),
   );
-}
+});
 
 // The XML document of an analysis from analyzeAch, with how many entries it holds and how many
-// debit entries it left out: { text, transfers, debitsLeftOut }. now (optional) stands in for
+// debit entries it left out: { text, transfers, debitsLeftOut }; a document too large to write
+// throws an Error with the message. now (optional) stands in for
 // the clock: the creation time and the date of a batch without a usable effective date (UTC).
-export function pain001Export(result, opts, now) {
+export const pain001Export = guarded(function pain001Export(result, opts, now) {
   // The analysed text itself when the analysis came from analyzeAch; else its lines.
   const records = sourceText(result) ?? Array.prototype.join.call(result && result.lines ? result.lines : [], '\n');
   const d = now instanceof Date && !Number.isNaN(now.getTime()) ? now : new Date();
@@ -388,15 +393,35 @@ export function pain001Export(result, opts, now) {
   const mask = Boolean(opts && opts.maskAccounts);
   // The document holds no unpaired surrogate, so it crosses as UTF-8, which decodes fastest.
   return withUnits(records, (b) =>
-    take(engine.achToPain001(b, mask, fileName, utc), (h) => ({
-      text: utf8Decoder.decode(h.textUtf8()),
-      transfers: h.count(0),
-      debitsLeftOut: h.count(1),
-    })),
+    take(engine.achToPain001(b, mask, fileName, utc), (h) => {
+      const error = h.error();
+      if (error !== undefined) throw new Error(error);
+      return {
+        text: utf8Decoder.decode(h.textUtf8()),
+        transfers: h.count(0),
+        debitsLeftOut: h.count(1),
+      };
+    }),
   );
-}
+});
 
 // The XML document of an analysis from analyzeAch; credits only.
-export function achToPain001(result, opts, now) {
+export const achToPain001 = guarded(function achToPain001(result, opts, now) {
   return pain001Export(result, opts, now).text;
-}
+});
+
+// ---------------------------------------------------------------------------------------------
+// Whether the repair would change an analysed text
+
+// → { changes, error? }: whether autoFixAch would change the analysis's text, and the message
+// when it refuses (a result too large). Worked out inside the engine on the text it already
+// holds, once per analysis: nothing crosses but the answer.
+export const repairCheck = guarded(function repairCheck(analysis) {
+  const owner = analysis && analysis[ANALYSIS];
+  if (!owner) throw new TypeError('not an analysis from analyzeAch');
+  if (!owner.repair) {
+    const outcome = owner.h.repairOutcome();
+    owner.repair = outcome === 2 ? { changes: false, error: owner.h.repairError() } : { changes: outcome === 1 };
+  }
+  return { ...owner.repair };
+});

@@ -1,7 +1,9 @@
 // The checker for the page: splitRecords, analyzeAch and the value helpers, backed by the
 // WebAssembly engine. The analysis keeps compact arrays inside the engine; records, entries and
 // issues become objects when first touched.
-import { engine, lazyList, textBuffer, asText, decodeUnits, ANALYSIS } from './engine-module.js';
+import {
+  engine, engineGeneration, guarded, lazyList, textBuffer, asText, decodeUnits, ANALYSIS,
+} from './engine-module.js';
 import { LAYOUTS } from './layouts.js';
 import { TRANSACTION_CODES } from './codes.js';
 
@@ -9,53 +11,70 @@ const num = (v) => (typeof v === 'number' ? v : NaN);
 const dateOf = (packed) =>
   packed ? new Date(Date.UTC(Math.floor(packed / 10000), Math.floor(packed / 100) % 100 - 1, packed % 100)) : null;
 
-export function abaCheckDigit(d8) {
-  return engine.abaCheckDigit(asText(d8));
-}
-export function isValidRouting(r9) {
-  return typeof r9 === 'string' && engine.isValidRouting(r9);
-}
-export function parseYYMMDD(yymmdd) {
-  return typeof yymmdd === 'string' ? dateOf(engine.parseYYMMDD(yymmdd)) : null;
-}
-export function formatMoney(cents) {
-  return engine.formatMoney(num(cents));
-}
+export const abaCheckDigit = guarded((d8) => engine.abaCheckDigit(asText(d8)));
+export const isValidRouting = guarded((r9) => typeof r9 === 'string' && engine.isValidRouting(r9));
+export const parseYYMMDD = guarded((yymmdd) =>
+  typeof yymmdd === 'string' ? dateOf(engine.parseYYMMDD(yymmdd)) : null,
+);
+export const formatMoney = guarded((cents) => engine.formatMoney(num(cents)));
 // A real calendar date written YYYY-MM-DD, as a date field holds one.
-export function isIsoDate(text) {
-  return typeof text === 'string' && engine.isIsoDate(text);
-}
+export const isIsoDate = guarded((text) => typeof text === 'string' && engine.isIsoDate(text));
 // The UTC date 24 hours after a moment (milliseconds; now when not given), YYYY-MM-DD.
-export function defaultEffectiveDate(nowMs = Date.now()) {
-  return engine.defaultEffectiveDate(Number.isFinite(nowMs) ? nowMs : Date.now());
-}
-export function maskAccount(s) {
-  return engine.maskAccount(asText(s));
-}
+export const defaultEffectiveDate = guarded((nowMs = Date.now()) =>
+  engine.defaultEffectiveDate(Number.isFinite(nowMs) ? nowMs : Date.now()),
+);
+export const maskAccount = guarded((s) => engine.maskAccount(asText(s)));
 
-export function splitRecords(text) {
+export const splitRecords = guarded((text) => {
   text = asText(text);
   const r = engine.splitRecords(text);
   const lines = [];
   for (let i = 0; i < r.starts.length; i++) lines.push(text.slice(r.starts[i], r.ends[i]));
   return { lines, lineEnding: r.lineEnding, issues: engine.splitIssues(r.bom, r.noBreaks) };
+});
+
+// Engine handles are freed when nothing of their analysis is reachable any more; a handle of an
+// instance since replaced is left to go with that instance.
+const handles = new FinalizationRegistry(({ h, generation }) => {
+  if (generation === engineGeneration()) h.delete();
+});
+
+function analyzeIn(text, today) {
+  const buf = textBuffer(text);
+  try {
+    return engine.analyze(buf, today);
+  } finally {
+    buf.delete();
+  }
 }
 
-// Engine handles are freed when nothing of their analysis is reachable any more.
-const handles = new FinalizationRegistry((h) => h.delete());
+// Holds an analysis's handle for every object made from it. After the engine was replaced the
+// text is analysed again by the new instance on first use, so a file already shown keeps working.
+function analysisOwner(text, today) {
+  let h = analyzeIn(text, today);
+  let generation = engineGeneration();
+  const owner = {
+    text,
+    get h() {
+      if (generation !== engineGeneration()) {
+        h = analyzeIn(text, today);
+        generation = engineGeneration();
+        handles.register(owner, { h, generation });
+      }
+      return h;
+    },
+  };
+  handles.register(owner, { h, generation });
+  return owner;
+}
 
-export function analyzeAch(text, options = {}) {
+export const analyzeAch = guarded((text, options = {}) => {
   text = asText(text);
   const today = options && options.today instanceof Date && !Number.isNaN(options.today.getTime())
     ? options.today.getFullYear() * 10000 + (options.today.getMonth() + 1) * 100 + options.today.getDate()
     : 0;
-  const buf = textBuffer(text);
-  const h = engine.analyze(buf, today);
-  buf.delete();
-  const owner = { h, text };
-  handles.register(owner, h);
-  return buildAnalysis(owner, text);
-}
+  return buildAnalysis(analysisOwner(text, today), text);
+});
 
 function buildAnalysis(owner, text) {
   // Every closure below reaches the engine through owner, which keeps the handle alive for as
@@ -137,13 +156,56 @@ function buildAnalysis(owner, text) {
   return analysis;
 }
 
-export function entriesToCsv(analysis, options = {}) {
-  return decodeUnits(handleOf(analysis).entriesCsv(Boolean(options && options.maskAccounts)));
-}
+export const entriesToCsv = guarded((analysis, options = {}) =>
+  decodeUnits(handleOf(analysis).entriesCsv(Boolean(options && options.maskAccounts))),
+);
 
-export function issuesToCsv(analysis) {
-  return decodeUnits(handleOf(analysis).issuesCsv());
-}
+export const issuesToCsv = guarded((analysis) => decodeUnits(handleOf(analysis).issuesCsv()));
+
+// Lookups for the rows being drawn, answered by the engine without walking every issue.
+const SEVERITIES = ['error', 'warning', 'info'];
+
+// The stored issues grouped by severity, in the analysis's order: for each group its severity,
+// the index of its first issue in analysis.issues, how many are stored and how many the
+// analysis counted (more than stored when the analysis kept only the first findings).
+export const issueGroups = guarded((analysis) => {
+  const bounds = handleOf(analysis).severityBounds();
+  const { errors, warnings, infos } = analysis.summary;
+  const counted = [errors, warnings, infos];
+  return SEVERITIES.map((severity, i) => ({
+    severity,
+    first: bounds[i],
+    stored: bounds[i + 1] - bounds[i],
+    counted: counted[i],
+  }));
+});
+
+// The issues stored for a line (1-based), in the analysis's order; empty for none.
+export const issuesOnLine = guarded((analysis, line) => {
+  if (!Number.isInteger(line) || line < 1) return [];
+  // Copied: making an issue may grow engine memory, which detaches a view.
+  const indexes = handleOf(analysis).lineIssues(line).slice();
+  const out = new Array(indexes.length);
+  for (let i = 0; i < indexes.length; i++) out[i] = analysis.issues[indexes[i]];
+  return out;
+});
+
+// The worst severity stored for a line ('error', 'warning' or 'info'), or '' for none, without
+// making any issue object.
+export const lineSeverity = guarded((analysis, line) => {
+  if (!Number.isInteger(line) || line < 1) return '';
+  const h = handleOf(analysis);
+  const indexes = h.lineIssues(line);
+  if (indexes.length === 0) return '';
+  const first = indexes[0]; // the worst: issues are sorted by severity
+  const bounds = h.severityBounds();
+  return first < bounds[1] ? 'error' : first < bounds[2] ? 'warning' : 'info';
+});
+
+// The trimmed SEC code of the batch a line belongs to, or '' outside every batch.
+export const lineSecCode = guarded((analysis, line) =>
+  Number.isInteger(line) && line >= 1 ? handleOf(analysis).lineSecCode(line) : '',
+);
 
 function handleOf(analysis) {
   const owner = analysis && analysis[OWNER];

@@ -1,20 +1,72 @@
-// Loads the WebAssembly engine once; every core module awaits this same instance.
+// Loads the WebAssembly engine; every core module reaches it through the live binding `engine`.
+// The module is compiled once and kept, so that a fresh instance can be made at once: after a
+// failure inside the engine (an abort when memory runs out, say) its state can no longer be
+// trusted, so the failing call reports it and every later call runs on a new instance.
 import createEngine from './engine.js';
 
-const options = { locateFile: (file) => new URL(file, import.meta.url).href };
+const wasmUrl = new URL('./engine.wasm', import.meta.url);
+let compiled;
 if (typeof process !== 'undefined' && process.versions && process.versions.node) {
-  // Node has no fetch of file: URLs for the wasm; hand it the bytes.
+  // Node has no fetch of file: URLs; compile the bytes.
   const { readFile } = await import('node:fs/promises');
-  options.wasmBinary = await readFile(new URL('./engine.wasm', import.meta.url));
+  compiled = await WebAssembly.compile(await readFile(wasmUrl));
+} else {
+  compiled = await WebAssembly.compileStreaming(fetch(wasmUrl));
 }
 
-export const engine = await createEngine(options);
+// A new instance, ready when this returns: the instantiation is synchronous from the compiled
+// module, and the generated loader runs to its end with it.
+function instantiate() {
+  const m = {
+    instantiateWasm(imports, receive) {
+      const instance = new WebAssembly.Instance(compiled, imports);
+      receive(instance, compiled);
+      return instance.exports;
+    },
+  };
+  createEngine(m);
+  return m;
+}
+
+export let engine = instantiate();
+let instanceCount = 1;
+
+// Which instance is current: objects made by an earlier one (analysis handles) must be made
+// again by the current one before they are used.
+export function engineGeneration() {
+  return instanceCount;
+}
+
+export const ENGINE_FAILED =
+  'The checker failed on this text (it may have run out of memory) and was restarted. Nothing was changed.';
+
+// A failure inside the engine: an abort (out of memory, a broken invariant) or a C++ exception,
+// which crosses as a bare number.
+function engineFailure(err) {
+  return err instanceof WebAssembly.RuntimeError || typeof err === 'number';
+}
+
+// fn, run so that a failure inside the engine replaces the instance and surfaces as one clear
+// message; every other error passes unchanged.
+export function guarded(fn) {
+  return function guardedCall(...args) {
+    try {
+      return fn.apply(this, args);
+    } catch (err) {
+      if (!engineFailure(err)) throw err;
+      engine = instantiate();
+      instanceCount++;
+      throw new Error(ENGINE_FAILED, { cause: err });
+    }
+  };
+}
 
 // A list whose items are made on first access and kept; it behaves as an array for indexing,
 // length, iteration and the array methods, without building a million objects up front. Its
 // length is answered here and the made items sit sparsely in an empty array: an array of a
 // million holes alone costs a hundred milliseconds to allocate.
-export function lazyList(length, make) {
+export function lazyList(length, makeItem) {
+  const make = guarded(makeItem);
   const items = [];
   const index = (prop) => {
     if (typeof prop !== 'string') return -1;

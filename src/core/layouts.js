@@ -1,5 +1,5 @@
 // Record layouts: the nine layouts of 94-column records, their names, and the field slicer.
-import { engine } from './engine-module.js';
+import { engine, guarded } from './engine-module.js';
 
 export const RECORD_LENGTH = 94;
 export const BLOCKING_FACTOR = 10;
@@ -24,10 +24,10 @@ export const [
 const codes = engine.codeTables();
 export const RECORD_NAMES = Object.freeze(Object.assign(Object.create(null), codes.recordNames));
 
-export function layoutForLine(line, secCode) {
+export const layoutForLine = guarded((line, secCode) => {
   const i = engine.layoutForLine(String(line ?? ''), secCode == null ? '' : String(secCode));
   return i < 0 ? null : LAYOUTS[i];
-}
+});
 
 export function extract(line, layout) {
   const out = {};

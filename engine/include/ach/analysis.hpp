@@ -139,6 +139,17 @@ public:
 
   Issue issue(size_t k) const;
   std::vector<Issue> allIssues() const;
+
+  // Lookups for drawing a few rows of a large file: the stored issues are sorted by severity and
+  // then line, so each answer is a few binary searches, with nothing built per file.
+  // Where the stored errors, warnings and infos start in issues, and where the infos end.
+  std::array<size_t, 4> severityBounds() const;
+  // The stored issues on one line, in the analysis's order, as indexes into issues.
+  std::vector<uint32_t> issuesOnLine(uint32_t lineNo) const;
+  // The trimmed SEC code of the batch a line belongs to (from its header through its Batch
+  // Control, else through its last entry's last addenda, its last entry, or its header alone);
+  // empty outside every batch.
+  std::u16string secCodeOfLine(uint32_t lineNo) const;
 };
 
 AchAnalysis analyzeAch(std::u16string text, const AnalyzeOptions& options = {});

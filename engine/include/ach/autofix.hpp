@@ -17,4 +17,9 @@ struct AutoFixResult {
 
 AutoFixResult autoFixAch(std::u16string_view text);
 
+struct LineIndex;
+// How many lines the repair keeps whatever else the text holds: those with a printable character
+// other than a blank or "9" among their first 94. Checked against the size limit before writing.
+size_t recordsKeptByRepair(std::u16string_view text, const LineIndex &idx);
+
 } // namespace ach

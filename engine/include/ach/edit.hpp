@@ -45,8 +45,9 @@ struct MergeResult {
 };
 
 struct ReversalResult {
-  std::u16string text;
+  std::u16string text;      // the input itself when refused
   int64_t flippedCount = 0; // Entry Detail records whose transaction code was swapped
+  std::optional<std::u16string> error; // a result too large to write (size_limit.hpp)
 };
 
 // A transaction code and the code that reverses it; the map holds each pair both ways.
@@ -61,7 +62,8 @@ EditResult updateAchEntry(std::u16string_view text, int64_t lineNumber, const En
 EditResult addAchEntry(std::u16string_view text, const EntryPatch &entry, int64_t batchIndex = 1);
 EditResult updateAchRawLine(std::u16string_view text, int64_t lineNumber,
                             std::span<const FieldPatch> patches);
-// Never refuses: a line that is not an Entry Detail leaves the text as it was.
+// Refuses only a result too large to write (size_limit.hpp): a line that is not an Entry Detail
+// leaves the text as it was.
 EditResult deleteAchEntry(std::u16string_view text, int64_t lineNumber);
 
 MergeResult mergeAchFiles(std::span<const std::u16string_view> texts);

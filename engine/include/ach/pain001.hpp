@@ -39,10 +39,12 @@ struct Pain001ExportOptions {
   std::optional<std::u16string> fileName; // its base becomes the message id
 };
 
-// How many entries an export wrote, and how many it left out.
+// How many entries an export wrote, and how many it left out; or why it wrote nothing.
 struct Pain001ExportCounts {
   int64_t transfers = 0;     // entries written as credit transfers
   int64_t debitsLeftOut = 0; // entries of a debit code
+  // A document too large to write (size_limit.hpp): the text returned is then empty.
+  std::optional<std::u16string> error;
 };
 
 // utcNow: the creation time written, and the execution date of a batch without a usable
