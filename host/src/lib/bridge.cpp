@@ -17,7 +17,10 @@ std::string bridge_script() {
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
   const call = async (message) => {
-    const reply = JSON.parse(await post(JSON.stringify(message)));
+    const answer = await post(JSON.stringify(message));
+    // A long text comes as a value of its own, {ok: true, value}; every other answer as JSON.
+    if (typeof answer !== 'string') return answer.value;
+    const reply = JSON.parse(answer);
     if (reply.ok) return reply.value;
     throw reply.error;
   };

@@ -6,6 +6,7 @@
 #include "json.hpp"
 #include "result.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ using Responder = std::function<void(HostReply)>;
 // responder later: a path, a list of paths, or null when cancelled.
 using DialogHandler =
     std::function<void(const std::string &call, const DialogOptions &, Responder)>;
+
+// A successful answer that is a text of at least this many bytes of well-formed UTF-8 goes back
+// as a script value {ok: true, value: text} instead of a JSON text.
+inline constexpr std::size_t kBytesReplyLength = 64 * 1024;
 
 // The JSON text that answers one bridge message: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
 std::string encode_bridge_reply(const HostReply &reply);

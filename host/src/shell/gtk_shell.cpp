@@ -2,6 +2,7 @@
 #include "shell.hpp"
 
 #include "serving.hpp"
+#include "utf8.hpp"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -92,9 +93,30 @@ Responder responder_for(WebKitScriptMessageReply *reply, JSCContext *js) {
       webkit_script_message_reply_unref(reply_);
       g_object_unref(js_);
     }
-    void answer(const HostReply &reply) {
-      const std::string text = encode_bridge_reply(reply);
-      JSCValue *value = jsc_value_new_string(js_, text.c_str());
+    // A long text (a file read by read_text_file) goes back as a script value of its own,
+    // {ok: true, value: text}, made straight from its bytes: encoding 200 MiB as a JSON string
+    // and parsing it again in the page took seconds.
+    void answer(HostReply &reply) {
+      JSCValue *value;
+      if (reply.ok && reply.value.is_string() &&
+          reply.value.as_string().size() >= kBytesReplyLength &&
+          utf8::is_valid(reply.value.as_string())) {
+        auto *owned = new std::string(std::move(reply.value.as_string()));
+        GBytes *bytes = g_bytes_new_with_free_func(
+            owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string *>(p); },
+            owned);
+        JSCValue *text = jsc_value_new_string_from_bytes(js_, bytes);
+        g_bytes_unref(bytes);
+        JSCValue *yes = jsc_value_new_boolean(js_, TRUE);
+        value = jsc_value_new_object(js_, nullptr, nullptr);
+        jsc_value_object_set_property(value, "ok", yes);
+        jsc_value_object_set_property(value, "value", text);
+        g_object_unref(yes);
+        g_object_unref(text);
+      } else {
+        const std::string text = encode_bridge_reply(reply);
+        value = jsc_value_new_string(js_, text.c_str());
+      }
       webkit_script_message_reply_return_value(reply_, value);
       g_object_unref(value);
     }
