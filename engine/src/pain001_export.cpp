@@ -122,8 +122,10 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
     }
   }
   batchFirst[a.batches.size()] = transfers.size();
-  if (counts)
-    *counts = {static_cast<int64_t>(transfers.size()), debits};
+  if (counts) {
+    counts->transfers = static_cast<int64_t>(transfers.size());
+    counts->debitsLeftOut = debits;
+  }
 
   std::optional<Record> fileHeader;
   if (a.fileHeaderLine)

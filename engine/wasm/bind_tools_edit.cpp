@@ -160,6 +160,7 @@ std::unique_ptr<ToolResult> reverseAchFile(const UnitBuffer &text) {
   ach::ReversalResult r = ach::reverseAchFile(text.view());
   auto out = std::make_unique<ToolResult>();
   out->text_ = std::move(r.text);
+  out->error_ = std::move(r.error);
   out->counts_[0] = r.flippedCount;
   return out;
 }

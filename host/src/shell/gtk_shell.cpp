@@ -99,9 +99,9 @@ Responder responder_for(WebKitScriptMessageReply *reply, JSCContext *js) {
     void answer(HostReply &reply) {
       JSCValue *value;
       if (reply.ok && reply.value.is_string() &&
-          reply.value.as_string().size() >= kBytesReplyLength &&
-          utf8::is_valid(reply.value.as_string())) {
-        auto *owned = new std::string(std::move(reply.value.as_string()));
+          reply.value.get_ref<const std::string &>().size() >= kBytesReplyLength &&
+          utf8::is_valid(reply.value.get_ref<const std::string &>())) {
+        auto *owned = new std::string(std::move(reply.value.get_ref<std::string &>()));
         GBytes *bytes = g_bytes_new_with_free_func(
             owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string *>(p); },
             owned);
