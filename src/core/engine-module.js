@@ -6,12 +6,17 @@ import createEngine from './engine.js';
 
 const wasmUrl = new URL('./engine.wasm', import.meta.url);
 let compiled;
-if (typeof process !== 'undefined' && process.versions && process.versions.node) {
-  // Node has no fetch of file: URLs; compile the bytes.
-  const { readFile } = await import('node:fs/promises');
-  compiled = await WebAssembly.compile(await readFile(wasmUrl));
-} else {
-  compiled = await WebAssembly.compileStreaming(fetch(wasmUrl));
+try {
+  if (typeof process !== 'undefined' && process.versions && process.versions.node) {
+    // Node has no fetch of file: URLs; compile the bytes.
+    const { readFile } = await import('node:fs/promises');
+    compiled = await WebAssembly.compile(await readFile(wasmUrl));
+  } else {
+    compiled = await WebAssembly.compileStreaming(fetch(wasmUrl));
+  }
+} catch (err) {
+  // The error's kind (CompileError, TypeError of a failed fetch) belongs in its message.
+  throw new Error(String(err), { cause: err });
 }
 
 // A new instance, ready when this returns: the instantiation is synchronous from the compiled

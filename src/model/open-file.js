@@ -1,7 +1,8 @@
 // The open file: its name, its text, the engine's analysis of it, a revision number that grows
 // with every change of text, and the undo history. Every change is announced as a `change`
 // event (detail.cause: "load", "replace" or "undo"); whoever draws the file listens.
-import { analyzeAch } from '../core/ach.js';
+import { analyzeAch, issuesOnLine, lineSecCode, lineSeverity } from '../core/ach.js';
+import { repairCheck } from '../core/ach-tools.js';
 
 const MAX_UNDO = 25;
 
@@ -13,8 +14,6 @@ export class OpenFile extends EventTarget {
   // How long the last analysis took, in whole milliseconds (at least 1).
   checkedMs = 0;
   #undo = [];
-  #issuesByLine = null;
-  #secByLine = null;
 
   get loaded() {
     return this.analysis !== null;
@@ -48,16 +47,27 @@ export class OpenFile extends EventTarget {
     return true;
   }
 
+  // What a drawn row needs of one line, asked of the engine for that line alone: nothing is
+  // built per issue or per line of the file.
   // The findings on one line, in the analysis's order.
   issuesOn(line) {
-    if (!this.#issuesByLine) this.#issuesByLine = indexIssuesByLine(this.analysis.issues);
-    return this.#issuesByLine.get(line) ?? [];
+    return issuesOnLine(this.analysis, line);
+  }
+
+  // The worst severity found on a line ('error', 'warning', 'info'), or '' for none.
+  severityOf(line) {
+    return lineSeverity(this.analysis, line);
   }
 
   // The SEC code of the batch a line belongs to ('' outside batches).
   secOf(line) {
-    if (!this.#secByLine) this.#secByLine = indexSecByLine(this.analysis);
-    return this.#secByLine[line] ?? '';
+    return lineSecCode(this.analysis, line);
+  }
+
+  // Whether the repair would change this text ({ changes, error? }, error when it would refuse):
+  // worked out once per text, on first asking, and kept with it.
+  repairCheck() {
+    return repairCheck(this.analysis);
   }
 
   #set(name, text, cause) {
@@ -68,37 +78,6 @@ export class OpenFile extends EventTarget {
     this.text = text;
     this.analysis = analysis;
     this.revision += 1;
-    this.#issuesByLine = null;
-    this.#secByLine = null;
     this.dispatchEvent(new CustomEvent('change', { detail: { cause } }));
   }
-}
-
-function indexIssuesByLine(issues) {
-  const byLine = new Map();
-  for (let i = 0; i < issues.length; i++) {
-    const issue = issues[i];
-    if (issue.line === undefined) continue;
-    const list = byLine.get(issue.line);
-    if (list) list.push(issue);
-    else byLine.set(issue.line, [issue]);
-  }
-  return byLine;
-}
-
-// The SEC code of the batch each line belongs to, from its header through its last record.
-function indexSecByLine(analysis) {
-  const sec = new Array(analysis.lineCount + 2).fill('');
-  for (const batch of analysis.batches) {
-    let last = batch.line;
-    if (batch.control) last = batch.control.line;
-    else if (batch.entries.length > 0) {
-      const entry = batch.entries[batch.entries.length - 1];
-      const addenda = entry.addenda;
-      last = addenda.length > 0 ? addenda[addenda.length - 1].line : entry.line;
-    }
-    const code = batch.header.secCode;
-    for (let line = batch.line; line <= last && line < sec.length; line++) sec[line] = code;
-  }
-  return sec;
 }

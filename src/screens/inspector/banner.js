@@ -27,12 +27,19 @@ const BANNERS = {
 export function createBanner({ file }) {
   const banner = $('#status');
 
-  // The repair that the fix button would apply, or null when it would leave the text as it is.
-  // A file without a File Control reports its re-appended padding as a change every time, so
-  // the text itself decides.
-  function pendingFix() {
-    const fixed = autoFixAch(file.text);
-    return fixed.changed && fixed.text !== file.text ? fixed : null;
+  // The fix button: shown once the repair is known to change the text, or to refuse it (its
+  // message then shows on a click). Asked after the banner is painted, so a large file shows at
+  // once; the answer is kept with the text.
+  function showFixButton() {
+    const check = file.repairCheck();
+    if (!check.changes && !check.error) return;
+    banner.append(
+      el(
+        'div',
+        { class: 'status-actions' },
+        el('button', { class: 'btn primary', id: 'autoFixBtn', type: 'button', text: 'Auto-fix formatting & totals' }),
+      ),
+    );
   }
 
   function draw() {
@@ -43,20 +50,28 @@ export function createBanner({ file }) {
       el('div', { class: 'status-icon', 'aria-hidden': 'true', text: icon }),
       el('div', { class: 'status-text' }, el('strong', { text: headline }), el('span', { text: detail })),
     );
-    if (pendingFix()) {
-      banner.append(
-        el(
-          'div',
-          { class: 'status-actions' },
-          el('button', { class: 'btn primary', id: 'autoFixBtn', type: 'button', text: 'Auto-fix formatting & totals' }),
-        ),
-      );
-    }
+    const revision = file.revision;
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        if (file.revision !== revision) return;
+        try {
+          showFixButton();
+        } catch (err) {
+          toast(err instanceof Error ? err.message : String(err));
+        }
+      }, 0),
+    );
   }
 
   function applyAutoFix() {
-    const fixed = pendingFix();
-    if (!fixed) return;
+    const fixed = autoFixAch(file.text);
+    if (fixed.errors?.length && !fixed.changed) {
+      toast(fixed.errors[0]);
+      return;
+    }
+    // A file without a File Control reports its re-appended padding as a change every time, so
+    // the text itself decides.
+    if (!fixed.changed || fixed.text === file.text) return;
     file.replace(renamed(file.name, '-fixed.ach'), fixed.text);
     toast(`Fixed: ${fixed.fixes.join(' · ')}`);
   }

@@ -7,15 +7,11 @@ import { ENTRY_DETAIL, RECORD_LENGTH, RECORD_NAMES, fieldDef, layoutForLine } fr
 import { $, el } from '../../ui/dom.js';
 import { fmtDate, lookup } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
+import { scrollGeometry as geometryOf, toRows, toScroll } from '../../ui/virtual-scroll.js';
 
 const ROW_H = 22;
 const ROWS_AROUND = 15; // rows kept above and below the visible ones
 const HIDDEN_HEIGHT = 600; // the height assumed while the tab is hidden
-// The spacer never grows past this, whatever the engine would lay out: beyond it the scroll
-// position maps onto the lines proportionally (see scrollGeometry). 2^24 px keeps a margin under
-// every engine's largest layout height (Chromium and WebKit about 2^25, Gecko about 1.8e7).
-const SPACER_CAP = 2 ** 24;
-
 const ADDENDA_TYPES = {
   98: 'Notification of Change (NOC)',
   99: 'Return / Dishonored Return',
@@ -28,28 +24,7 @@ export function rulerText() {
   return ruler + String(RECORD_LENGTH).padStart(4);
 }
 
-let maxSpacer = 0;
-
-// The tallest element this engine lays out, measured once, capped.
-function maxSpacerHeight() {
-  if (maxSpacer) return maxSpacer;
-  const probe = document.createElement('div');
-  probe.style.cssText = 'position:absolute;top:0;left:0;width:1px;height:1000000000px;visibility:hidden';
-  document.body.append(probe);
-  const measured = probe.getBoundingClientRect().height;
-  probe.remove();
-  maxSpacer = Math.max(ROW_H * 1000, Math.min(SPACER_CAP, Math.floor(measured) || SPACER_CAP));
-  return maxSpacer;
-}
-
-const toRows = (g, scrollTop) => (g.scale === 1 ? scrollTop : Math.min(g.full - g.height, scrollTop * g.scale));
-const toScroll = (g, rowsTop) => (g.scale === 1 ? rowsTop : rowsTop / g.scale);
-
-function issueClass(issues) {
-  if (issues.some((i) => i.severity === 'error')) return 'has-err';
-  if (issues.some((i) => i.severity === 'warning')) return 'has-warn';
-  return '';
-}
+const SEVERITY_CLASSES = { error: 'has-err', warning: 'has-warn' };
 
 const isPadding = (raw) => /^9+$/.test(raw);
 const overlaps = (field, start, end) => field.start <= end && field.end >= start;
@@ -125,13 +100,7 @@ export function createRawView({ file, prefs, view }) {
   // the box's scroll range maps linearly onto the rows' range, so the last scroll position shows
   // the last line.
   function scrollGeometry() {
-    const total = file.loaded ? file.analysis.lineCount : 0;
-    const full = total * ROW_H;
-    const spacer = Math.min(full, maxSpacerHeight());
-    const height = box.clientHeight || HIDDEN_HEIGHT;
-    const range = Math.max(0, spacer - height);
-    const fullRange = Math.max(0, full - height);
-    return { total, full, spacer, height, scale: spacer === full || range === 0 ? 1 : fullRange / range };
+    return geometryOf(file.loaded ? file.analysis.lineCount : 0, ROW_H, box.clientHeight || HIDDEN_HEIGHT);
   }
 
   function lineText(lineNo) {
@@ -162,7 +131,7 @@ export function createRawView({ file, prefs, view }) {
 
   function row(lineNo) {
     const raw = lineText(lineNo);
-    const classes = ['raw-row', issueClass(file.issuesOn(lineNo))];
+    const classes = ['raw-row', SEVERITY_CLASSES[file.severityOf(lineNo)] ?? ''];
     if (lineNo === view.selectedLine) classes.push('selected');
     return el(
       'div',
