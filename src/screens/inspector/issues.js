@@ -8,7 +8,7 @@ import { $, el } from '../../ui/dom.js';
 import { scrollGeometry, toRows, toScroll } from '../../ui/virtual-scroll.js';
 
 const ISSUE_GROUPS = { error: ['Errors', '✕'], warning: ['Warnings', '⚠'], info: ['Notes', 'i'] };
-const SLOT_H = 64; // a finding's row (two lines of text) and the gap under it
+const SLOT_H = 80; // a finding's row (two lines of message, its field under them) and the gap
 const SLOTS_AROUND = 8;
 const HIDDEN_HEIGHT = 600;
 const grouped = (n) => n.toLocaleString('en-US');
