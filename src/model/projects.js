@@ -247,8 +247,12 @@ export class ProjectStore extends EventTarget {
     const stored = before === null || before === undefined || before === '' ? null : before;
     let content;
     if (stored !== null) {
+      // Read as the store itself reads it: a version-1 envelope is opened like a version-2 one,
+      // and only a legacy list is taken as it stands.
       const value = JSON.parse(stored);
-      content = isObject(value) && value.v === 2 ? await decryptVault(stored, oldPassphrase, PURPOSE) : value;
+      const kind = classify(value);
+      if (kind === 'other') return { before: stored, text: null };
+      content = kind === 'sealed' ? await decryptVault(stored, oldPassphrase, PURPOSE) : value;
       if (!Array.isArray(content?.projects)) return { before: stored, text: null };
     } else if (this.#wizard.projects.length > 0) {
       content = { activeId: this.#wizard.activeProjectId, projects: this.#wizard.projects, updatedAt: this.#now().toISOString() };

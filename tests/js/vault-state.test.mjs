@@ -244,6 +244,17 @@ test('a project store sealed under another passphrase makes the change fail and 
   assert.equal(vault.passphrase, PASS);
 });
 
+test('a project store sealed as version 1 is re-sealed under the new passphrase at a change', async () => {
+  const v1 = await sealV1({ activeId: 'p1', projects: [{ id: 'p1', projectName: 'kept', recipients: [] }] }, PASS);
+  const { storage, vault } = setup({ [PROJECTS_KEY]: v1 });
+  await vault.unlockOrCreate(PASS);
+  await vault.idle();
+  storage.data.set(PROJECTS_KEY, v1);
+  assert.equal(await vault.changePassphrase(NEXT), true);
+  const list = await decryptVault(storage.data.get(PROJECTS_KEY), NEXT, { purpose: 'projects' });
+  assert.equal(list.projects[0].projectName, 'kept');
+});
+
 test('a version-1 vault under a short passphrase unlocks, stays version 1 at every save, and becomes version 2 at a change', async () => {
   const v1 = await sealV1({ payees: [], originators: [] }, SHORT);
   const { storage, vault } = setup({ [VAULT_STORAGE_KEY]: v1 });
