@@ -1,22 +1,44 @@
-// Times opening large ACH files in the page, in Debian's Chromium: the file is read as text,
-// analysed, and the File Inspector drawn (banner with its repair check, cards, issues, the
-// first 250 entries). Prints one line per run; asserts nothing.
-//   node bench/page-open.mjs [entries ...]      (default: 100000 1000000)
+// Times opening large ACH files in the page, in Debian's Chromium: from the file chosen to the
+// File Inspector painted, beside the analysis time. Prints one line per run; asserts nothing.
+//   node bench/page-open.mjs [clean1M error1M 200MiB ones2M]      (default: all; RUNS=n)
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
+import { spawnSync } from 'node:child_process';
 import { startSuite, REPO, SRC } from '../tests/e2e/helpers.mjs';
 import { buildAch } from '../tests/e2e/fixtures.mjs';
 
-const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
-if (sizes.length === 0) sizes.push(100000, 1000000);
-const RUNS = 3;
+// The cases: a clean file of 1M entries, 1M entries that each carry an error (a routing check
+// digit), the ~200 MiB file of bench/run.sh, and 2M one-character lines (millions of findings).
+const CASES = {
+  clean1M: { label: 'clean, 1M entries', make: () => fixture(1_000_000) },
+  error1M: { label: '1M entries, an error each', make: () => fixture(1_000_000, '021000022') },
+  '200MiB': { label: '~200 MiB (1,980,000 entries)', make: () => generated(1_980_000, 'ppd-200MiB.ach') },
+  ones2M: { label: '2M one-character lines', make: () => written('page-open-ones-2M.ach', () => '1\n'.repeat(2_000_000)) },
+};
+const chosen = process.argv.slice(2).filter((c) => c in CASES);
+const names = chosen.length ? chosen : Object.keys(CASES);
+const RUNS = Number(process.env.RUNS || 3);
 const dataDir = path.join(REPO, 'bench/data');
 fs.mkdirSync(dataDir, { recursive: true });
 
-function fixture(entries) {
-  const file = path.join(dataDir, `page-open-${entries}.ach`);
+function written(name, build) {
+  const file = path.join(dataDir, name);
+  if (!fs.existsSync(file)) fs.writeFileSync(file, build());
+  return file;
+}
+
+function generated(entries, name) {
+  const file = path.join(dataDir, name);
   if (!fs.existsSync(file)) {
+    const r = spawnSync(path.join(REPO, 'build/native/bench/ach_bench_gen'), [String(entries), file], { encoding: 'utf8' });
+    if (r.status !== 0) throw new Error(`generating ${file}: ${r.stderr || r.error}`);
+  }
+  return file;
+}
+
+function fixture(entries, routing) {
+  return written(`page-open-${entries}${routing ? '-' + routing : ''}.ach`, () => {
     // Batches of 10,000 entries, every tenth entry with one addenda record.
     const batches = [];
     for (let done = 0; done < entries; done += 10000) {
@@ -26,13 +48,13 @@ function fixture(entries) {
           name: `PAYEE ${done + i + 1}`,
           account: `${100000000 + done + i}`,
           cents: 1000 + ((done + i) % 9000),
+          routing,
           addenda: (done + i) % 10 === 0 ? `INVOICE ${done + i + 1}` : undefined,
         })),
       });
     }
-    fs.writeFileSync(file, buildAch({ batches }));
-  }
-  return file;
+    return buildAch({ batches });
+  });
 }
 
 // The page and the data files side by side on one origin (the page may fetch only from its own).
@@ -42,9 +64,9 @@ const suite = await startSuite({ root: site });
 const page = await suite.newPage({ now: new Date('2026-11-27T10:00:00') });
 page.on('crash', () => console.log('The page crashed.'));
 page.on('console', (msg) => console.log(`page: ${msg.text()}`));
-console.log(`Chromium ${suite.browser.version()}, ${RUNS} runs per size`);
-for (const entries of sizes) {
-  const file = fixture(entries);
+console.log(`Chromium ${suite.browser.version()}, ${RUNS} runs per file; from file chosen to inspector painted`);
+for (const name of names) {
+  const file = CASES[name].make();
   const bytes = fs.statSync(file).size;
   fs.rmSync(path.join(site, 'bench-data.ach'), { force: true });
   fs.symlinkSync(file, path.join(site, 'bench-data.ach'));
@@ -58,18 +80,13 @@ for (const entries of sizes) {
       await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
       const total = performance.now() - started;
       const checked = Number(/checked in (\d+) ms/.exec(document.querySelector('#fileName').textContent)?.[1]);
-      // The banner's repair check, timed on its own.
-      const { autoFixAch } = await import('./core/ach-tools.js');
-      const repairStarted = performance.now();
-      autoFixAch(open.text);
-      const repair = performance.now() - repairStarted;
-      return { total, checked, repair, status: open.analysis.summary.status, entryCount: open.analysis.summary.entryCount };
+      const { summary } = open.analysis;
+      return { total, checked, status: summary.status, findings: summary.errors + summary.warnings + summary.infos };
     });
     console.log(
-      `${entries.toLocaleString('en-US')} entries (${(bytes / 1e6).toFixed(1)} MB), run ${run}: ` +
-        `open to drawn ${Math.round(figures.total)} ms, of which analysis ${figures.checked} ms; ` +
-        `the banner's repair check alone ${Math.round(figures.repair)} ms ` +
-        `(status ${figures.status}, ${figures.entryCount.toLocaleString('en-US')} entries)`,
+      `${CASES[name].label} (${(bytes / 1048576).toFixed(1)} MiB), run ${run}: ` +
+        `chosen to painted ${Math.round(figures.total)} ms, analysis ${figures.checked} ms ` +
+        `(status ${figures.status}, ${figures.findings.toLocaleString('en-US')} findings)`,
     );
   }
 }
