@@ -92,12 +92,12 @@ const [path, done] = arguments;
   const started = performance.now();
   const text = await hostBridge.invoke('read_text_file', { path });
   const arrived = performance.now();
-  const load = (await import('./app/file-screen.js')).loadText;
-  load(path.split('/').pop(), text);
+  const { file } = await (await import('./main.js')).page;
+  file.load(path.split('/').pop(), text);
   await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   const painted = performance.now();
   done({ read: arrived - started, total: painted - started, length: text.length,
-         caption: document.querySelector('#fileMeta, .file-meta, header .caption')?.textContent ?? '' });
+         caption: document.querySelector('#fileName')?.textContent ?? '' });
 })().catch((e) => done({ error: String(e && e.message || e) }));`;
 
 try {
