@@ -87,7 +87,7 @@ int main(int argc, char **argv) {
   const ach::AchAnalysis analysis = ach::analyzeAch(file);
   std::u16string xml;
   measure("achToPain001", entries, runs, [&] {
-    xml = ach::achToPain001(analysis, {}, utc).text;
+    xml = ach::achToPain001(analysis, {}, utc);
     return units(xml);
   });
   measure("pain001ToAch", entries, runs, [&] {
@@ -97,7 +97,7 @@ int main(int argc, char **argv) {
   });
   measure("pain.001 round trip", entries, runs, [&] {
     ach::AchAnalysis a = ach::analyzeAch(file);
-    ach::Pain001ImportResult r = ach::pain001ToAch(ach::achToPain001(a, {}, utc).text, local);
+    ach::Pain001ImportResult r = ach::pain001ToAch(ach::achToPain001(a, {}, utc), local);
     return std::to_string(ach::analyzeAch(r.text).summary.entryCount) + " entries back";
   });
   return 0;
