@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!totalsAgree(a))
     abort();
 
-  std::u16string xml = achToPain001(a, {}, UtcDateTime{2026, 11, 30, 9, 15, 0}).text;
+  std::u16string xml = achToPain001(a, {}, UtcDateTime{2026, 11, 30, 9, 15, 0});
   Pain001ImportResult again = pain001ToAch(xml, now);
   if (!again.errors.empty())
     abort();
