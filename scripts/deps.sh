@@ -11,10 +11,10 @@ RUN=(libgtk-3-0 libwebkit2gtk-4.1-0)
 # Building it: the compilers, the WebAssembly toolchain (with Node for emcc) and the headers.
 BUILD=(cmake ninja-build g++ pkg-config emscripten libgtk-3-dev libwebkit2gtk-4.1-dev
        nlohmann-json3-dev libbrotli-dev)
-# The tests and tools: GoogleTest (headers and sources, for the WebAssembly run), sanitizers and
+# The tests and tools: clang-format, GoogleTest (headers and sources, for the WebAssembly run), sanitizers and
 # libFuzzer (clang), ICU for the fold table check, Google Benchmark, the windowed tests under Xvfb
 # and WebDriver, Chromium for the page's tests.
-TEST=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+TEST=(clang clang-format libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
       xvfb xauth webkit2gtk-driver chromium)
 
 case "$purpose" in
@@ -37,7 +37,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The page's test tooling (playwright-core driving Debian's Chromium).
+# The page's test tooling: playwright-core (driving Debian's Chromium) and Prettier.
 if [ "$purpose" = test ] && [ -f package-lock.json ] && [ ! -d node_modules ]; then
   npm ci --no-audit --no-fund
 fi

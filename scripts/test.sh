@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
+echo "== Formatting (clang-format, Prettier)"
+bash scripts/check-format.sh
 bash scripts/build.sh test
 
 echo "== C++ tests (release)"
