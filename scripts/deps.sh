@@ -38,6 +38,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The page's test tooling: playwright-core (driving Debian's Chromium) and Prettier.
-if [ "$purpose" = test ] && [ -f package-lock.json ] && [ ! -d node_modules ]; then
+# A linked node_modules belongs to another checkout and is left alone.
+if [ "$purpose" = test ] && [ -f package-lock.json ] && [ ! -L node_modules ] &&
+  { [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/prettier ]; }; then
   npm ci --no-audit --no-fund
 fi
