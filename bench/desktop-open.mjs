@@ -15,12 +15,19 @@ const program = join(REPO, 'build/native/host/achquorvelle');
 const generator = join(REPO, 'build/native/bench/ach_bench_gen');
 
 if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1400x1000x24', process.execPath, fileURLToPath(import.meta.url)], {
-    stdio: 'inherit',
-  });
+  const r = spawnSync(
+    'xvfb-run',
+    ['-a', '-s', '-screen 0 1400x1000x24', process.execPath, fileURLToPath(import.meta.url)],
+    {
+      stdio: 'inherit',
+    },
+  );
   process.exit(r.status ?? 1);
 }
-for (const [file, target] of [[program, 'achquorvelle'], [generator, 'ach_bench_gen']]) {
+for (const [file, target] of [
+  [program, 'achquorvelle'],
+  [generator, 'ach_bench_gen'],
+]) {
   if (!existsSync(file)) {
     console.error(`${file} is missing: cmake --build build/native --target ${target}`);
     process.exit(1);

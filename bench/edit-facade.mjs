@@ -5,7 +5,12 @@
 import { readFileSync } from 'node:fs';
 import { analyzeAch } from '../src/core/ach.js';
 import {
-  updateAchEntry, addAchEntry, deleteAchEntry, mergeAchFiles, achToPain001, pain001ToAch,
+  updateAchEntry,
+  addAchEntry,
+  deleteAchEntry,
+  mergeAchFiles,
+  achToPain001,
+  pain001ToAch,
 } from '../src/core/ach-tools.js';
 
 const [fileArg, filesArg, runsArg] = process.argv.slice(2);
@@ -25,15 +30,25 @@ function measure(what, entries, op) {
   }
   ms.sort((a, b) => a - b);
   const f = (v) => v.toFixed(1).padStart(9);
-  console.log(`${what.padEnd(28)} ${String(entries).padStart(9)} entries  median ${f(ms[ms.length >> 1])} ms  fastest ${f(ms[0])} ms  (${detail})`);
+  console.log(
+    `${what.padEnd(28)} ${String(entries).padStart(9)} entries  median ${f(ms[ms.length >> 1])} ms  fastest ${f(ms[0])} ms  (${detail})`,
+  );
 }
 
 const entries = analyzeAch(text).summary.entryCount;
 const edited = (r) => (r.error ? `refused: ${r.error}` : `${r.text.length} units`);
 measure('updateAchEntry', entries, () => edited(updateAchEntry(text, 3, { amountCents: 12345 })));
-measure('addAchEntry', entries, () => edited(addAchEntry(text, {
-  transactionCode: '22', routing: '021000021', account: '1', amountCents: 100, receiverName: 'NEW PAYEE',
-})));
+measure('addAchEntry', entries, () =>
+  edited(
+    addAchEntry(text, {
+      transactionCode: '22',
+      routing: '021000021',
+      account: '1',
+      amountCents: 100,
+      receiverName: 'NEW PAYEE',
+    }),
+  ),
+);
 measure('deleteAchEntry', entries, () => edited(deleteAchEntry(text, 3)));
 const many = Array.from({ length: files }, () => text);
 measure('mergeAchFiles', entries * files, () => {

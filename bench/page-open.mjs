@@ -14,7 +14,10 @@ const CASES = {
   clean1M: { label: 'clean, 1M entries', make: () => fixture(1_000_000) },
   error1M: { label: '1M entries, an error each', make: () => fixture(1_000_000, '021000022') },
   '200MiB': { label: '~200 MiB (1,980,000 entries)', make: () => generated(1_980_000, 'ppd-200MiB.ach') },
-  ones2M: { label: '2M one-character lines', make: () => written('page-open-ones-2M.ach', () => '1\n'.repeat(2_000_000)) },
+  ones2M: {
+    label: '2M one-character lines',
+    make: () => written('page-open-ones-2M.ach', () => '1\n'.repeat(2_000_000)),
+  },
 };
 const chosen = process.argv.slice(2).filter((c) => c in CASES);
 const names = chosen.length ? chosen : Object.keys(CASES);
@@ -31,7 +34,9 @@ function written(name, build) {
 function generated(entries, name) {
   const file = path.join(dataDir, name);
   if (!fs.existsSync(file)) {
-    const r = spawnSync(path.join(REPO, 'build/native/bench/ach_bench_gen'), [String(entries), file], { encoding: 'utf8' });
+    const r = spawnSync(path.join(REPO, 'build/native/bench/ach_bench_gen'), [String(entries), file], {
+      encoding: 'utf8',
+    });
     if (r.status !== 0) throw new Error(`generating ${file}: ${r.stderr || r.error}`);
   }
   return file;

@@ -5,7 +5,10 @@
 import { startSuite } from '../tests/e2e/helpers.mjs';
 import { loadBigFile } from '../tests/e2e/big-file.mjs';
 
-const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const sizes = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
 if (sizes.length === 0) sizes.push(1000000, 2180000);
 
 const suite = await startSuite();
@@ -26,7 +29,12 @@ for (const entries of sizes) {
     const t0 = performance.now();
     box.scrollTop = box.scrollHeight;
     await frame();
-    const bottom = { ms: performance.now() - t0, lastDrawn: last(), scrollHeight: box.scrollHeight, scrollTop: box.scrollTop };
+    const bottom = {
+      ms: performance.now() - t0,
+      lastDrawn: last(),
+      scrollHeight: box.scrollHeight,
+      scrollTop: box.scrollTop,
+    };
     const { file, inspector } = await (await import('./main.js')).page;
     const jumps = [];
     for (const line of [1, Math.floor(file.analysis.lineCount / 2), file.analysis.lineCount]) {
@@ -52,7 +60,9 @@ for (const entries of sizes) {
       `last line drawn ${seen.bottom.lastDrawn.toLocaleString('en-US')} of ${file.lines.toLocaleString('en-US')}; ${seen.rowsDrawn} rows in the page`,
   );
   for (const j of seen.jumps) {
-    console.log(`  goToLine ${j.line.toLocaleString('en-US')}: ${j.drawn ? `drawn ${Math.round(j.top)} px below the box's top` : 'NOT drawn'} (${j.ms.toFixed(1)} ms)`);
+    console.log(
+      `  goToLine ${j.line.toLocaleString('en-US')}: ${j.drawn ? `drawn ${Math.round(j.top)} px below the box's top` : 'NOT drawn'} (${j.ms.toFixed(1)} ms)`,
+    );
   }
   await page.closeAll();
 }

@@ -75,19 +75,28 @@ function fmtMiB(kib) {
 }
 function print(row) {
   const facade = row.m['facade analyzeAch'];
-  console.log(`\n== ${row.file}: ${row.entries.toLocaleString('en-US')} entries, ${(row.bytes / 1048576).toFixed(1)} MiB ==`);
-  console.log(`${'subject'.padEnd(28)}${'median'.padStart(10)}${'fastest'.padStart(10)}${'CPU'.padStart(10)}${'peak RSS'.padStart(10)}  notes`);
+  console.log(
+    `\n== ${row.file}: ${row.entries.toLocaleString('en-US')} entries, ${(row.bytes / 1048576).toFixed(1)} MiB ==`,
+  );
+  console.log(
+    `${'subject'.padEnd(28)}${'median'.padStart(10)}${'fastest'.padStart(10)}${'CPU'.padStart(10)}${'peak RSS'.padStart(10)}  notes`,
+  );
   for (const [name, r] of Object.entries(row.m)) {
     if (!r.ok) {
-      console.log(`${name.padEnd(28)}${'—'.padStart(10)}${'—'.padStart(10)}${'—'.padStart(10)}${(r.peak_rss_kib ? fmtMiB(r.peak_rss_kib) : '—').padStart(10)}  could not run: ${r.why}`);
+      console.log(
+        `${name.padEnd(28)}${'—'.padStart(10)}${'—'.padStart(10)}${'—'.padStart(10)}${(r.peak_rss_kib ? fmtMiB(r.peak_rss_kib) : '—').padStart(10)}  could not run: ${r.why}`,
+      );
       continue;
     }
     let note = '';
     if ('status' in r) note = `status ${r.status}, ${r.issues} issues, ${r.entries} entries`;
     else if ('changed' in r) note = `changed ${r.changed}, ${r.fixes} fixes`;
     else if ('batches' in r) note = `${r.batches} batches parsed`;
-    if (PEERS.includes(name) && facade.ok) note += `; ${(r.median_ms / facade.median_ms).toFixed(2)}× the facade's analyzeAch time`;
-    console.log(`${name.padEnd(28)}${fmtMs(r.median_ms).padStart(10)}${fmtMs(r.min_ms).padStart(10)}${fmtMs(r.cpu_median_ms).padStart(10)}${fmtMiB(r.peak_rss_kib).padStart(10)}  ${note} (${r.runs} runs)`);
+    if (PEERS.includes(name) && facade.ok)
+      note += `; ${(r.median_ms / facade.median_ms).toFixed(2)}× the facade's analyzeAch time`;
+    console.log(
+      `${name.padEnd(28)}${fmtMs(r.median_ms).padStart(10)}${fmtMs(r.min_ms).padStart(10)}${fmtMs(r.cpu_median_ms).padStart(10)}${fmtMiB(r.peak_rss_kib).padStart(10)}  ${note} (${r.runs} runs)`,
+    );
   }
 }
 
@@ -97,19 +106,27 @@ const at = (name) => results.find((r) => r.file === name);
 const m1 = at('1M');
 if (m1) {
   const facade = m1.m['facade analyzeAch'];
-  const peerTimes = PEERS.map((p) => m1.m[p]).filter((r) => r.ok).map((r) => r.median_ms);
+  const peerTimes = PEERS.map((p) => m1.m[p])
+    .filter((r) => r.ok)
+    .map((r) => r.median_ms);
   if (facade.ok && peerTimes.length) {
     const fastest = Math.min(...peerTimes);
-    console.log(`facade analyzeAch, 1M entries: ${fmtMs(facade.median_ms)} = ${(facade.median_ms / fastest).toFixed(3)} of the fastest peer (${fmtMs(fastest)}); target ≤ 0.333: ${facade.median_ms * 3 <= fastest ? 'met' : 'MISSED'} (CPU ${fmtMs(facade.cpu_median_ms)})`);
+    console.log(
+      `facade analyzeAch, 1M entries: ${fmtMs(facade.median_ms)} = ${(facade.median_ms / fastest).toFixed(3)} of the fastest peer (${fmtMs(fastest)}); target ≤ 0.333: ${facade.median_ms * 3 <= fastest ? 'met' : 'MISSED'} (CPU ${fmtMs(facade.cpu_median_ms)})`,
+    );
   }
   const nat = m1.m['native analyzeAch'];
   if (nat.ok)
-    console.log(`native analyzeAch, 1M entries: ${fmtMs(nat.median_ms)}; target ≤ 0.4 s: ${nat.median_ms <= 400 ? 'met' : 'MISSED'} (CPU ${fmtMs(nat.cpu_median_ms)}${nat.cpu_median_ms <= 400 ? ', within the target: the rest is time the process waited for a core' : ''})`);
+    console.log(
+      `native analyzeAch, 1M entries: ${fmtMs(nat.median_ms)}; target ≤ 0.4 s: ${nat.median_ms <= 400 ? 'met' : 'MISSED'} (CPU ${fmtMs(nat.cpu_median_ms)}${nat.cpu_median_ms <= 400 ? ', within the target: the rest is time the process waited for a core' : ''})`,
+    );
 }
 const big = at('200MiB');
 if (big?.m['facade analyzeAch'].ok) {
   const kib = big.m['facade analyzeAch'].peak_rss_kib;
-  console.log(`facade analyzeAch, 200 MiB file: peak RSS ${fmtMiB(kib)}; target ≤ 2048 MiB: ${kib <= 2 * 1048576 ? 'met' : 'MISSED'}`);
+  console.log(
+    `facade analyzeAch, 200 MiB file: peak RSS ${fmtMiB(kib)}; target ≤ 2048 MiB: ${kib <= 2 * 1048576 ? 'met' : 'MISSED'}`,
+  );
 }
 
 const cache = readFileSync(join(root, 'build', 'native', 'CMakeCache.txt'), 'utf8');
@@ -117,14 +134,23 @@ const flag = (k) => (cache.match(new RegExp(`^${k}:\\w+=(.*)$`, 'm')) || [])[1] 
 const machine = {
   cpu: cpus()[0]?.model,
   cores: cpus().length,
-  loadavg: loadavg().map((v) => v.toFixed(1)).join(' '),
+  loadavg: loadavg()
+    .map((v) => v.toFixed(1))
+    .join(' '),
   node: process.version,
-  cxx: `${flag('CMAKE_CXX_COMPILER')} ${flag('CMAKE_CXX_FLAGS')} ${flag('CMAKE_CXX_FLAGS_RELEASE')} -Wall -Wextra -Werror (${flag('CMAKE_BUILD_TYPE')})`.replace(/\s+/g, ' '),
+  cxx: `${flag('CMAKE_CXX_COMPILER')} ${flag('CMAKE_CXX_FLAGS')} ${flag('CMAKE_CXX_FLAGS_RELEASE')} -Wall -Wextra -Werror (${flag('CMAKE_BUILD_TYPE')})`.replace(
+    /\s+/g,
+    ' ',
+  ),
   wasm: 'emscripten, -O3 (engine/wasm/CMakeLists.txt)',
 };
-console.log(`\nMachine: ${machine.cpu}, ${machine.cores} cores, load average ${machine.loadavg} (above ${machine.cores}, wall times include waiting for a core); Node ${machine.node}`);
+console.log(
+  `\nMachine: ${machine.cpu}, ${machine.cores} cores, load average ${machine.loadavg} (above ${machine.cores}, wall times include waiting for a core); Node ${machine.node}`,
+);
 console.log(`Native: ${machine.cxx}; single-threaded.  WebAssembly: ${machine.wasm}.`);
 console.log('Peers only parse (they validate little), so their times are a floor, not an equal.');
-console.log("@ach/ach is timed through its exported getParser('ach') stream: its documented from(text).to(listener) fails inside the package.");
+console.log(
+  "@ach/ach is timed through its exported getParser('ach') stream: its documented from(text).to(listener) fails inside the package.",
+);
 console.log('@midlandsbank/node-nacha is timed as from(text).data, achkit as parse(text).');
 writeFileSync(join(data, 'last-run.json'), JSON.stringify({ machine, results }, null, 2));

@@ -9,8 +9,11 @@ const runs = Math.max(1, Number(process.argv[3] || 3));
 const NOW = new Date(2026, 10, 27, 9, 15);
 const MAP = { nameCol: 0, routingCol: 1, accountCol: 2, amountCol: 3, typeCol: 4, idCol: 5, addendaCol: 6 };
 const CONFIG = {
-  destRouting: '021000021', destName: 'JPMorgan Chase', originId: '1234567890',
-  companyName: 'Acme Widgets Inc', effectiveDate: '2026-12-01',
+  destRouting: '021000021',
+  destName: 'JPMorgan Chase',
+  originId: '1234567890',
+  companyName: 'Acme Widgets Inc',
+  effectiveDate: '2026-12-01',
 };
 
 function measure(what, n, op) {
@@ -22,15 +25,24 @@ function measure(what, n, op) {
     ms.push(performance.now() - t0);
   }
   ms.sort((a, b) => a - b);
-  console.log(`${what.padEnd(28)} ${String(n).padStart(9)} entries  median ${ms[ms.length >> 1].toFixed(1).padStart(9)} ms  fastest ${ms[0].toFixed(1).padStart(9)} ms  (${detail})`);
+  console.log(
+    `${what.padEnd(28)} ${String(n).padStart(9)} entries  median ${ms[ms.length >> 1].toFixed(1).padStart(9)} ms  fastest ${ms[0].toFixed(1).padStart(9)} ms  (${detail})`,
+  );
 }
 
 function payeeRows(n, from = 0) {
   const rows = new Array(n);
   for (let i = 0; i < n; i++) {
     const k = from + i;
-    rows[i] = [`Employee ${k}`, '021000021', String(10000000 + k), `${100 + (k % 5000)}.25`,
-      k % 3 === 0 ? 'savings credit' : 'credit', `EMP${k}`, ''];
+    rows[i] = [
+      `Employee ${k}`,
+      '021000021',
+      String(10000000 + k),
+      `${100 + (k % 5000)}.25`,
+      k % 3 === 0 ? 'savings credit' : 'credit',
+      `EMP${k}`,
+      '',
+    ];
   }
   return rows;
 }

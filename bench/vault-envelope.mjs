@@ -35,7 +35,7 @@ try {
           name: `Recipient ${p * 1000 + i} Müller`,
           routing: '011000015',
           account: String(100000000 + p * 1000 + i),
-          amount: ((p * 1000 + i) % 100000 / 100).toFixed(2),
+          amount: (((p * 1000 + i) % 100000) / 100).toFixed(2),
           type: i % 2 ? 'checking' : 'savings',
         }));
         const project = { id: `P${p}`, name: `Project ${p}`, step: 2, recipients };
@@ -49,7 +49,10 @@ try {
       const material = await crypto.subtle.importKey('raw', utf8.encode(passphrase), 'PBKDF2', false, ['deriveKey']);
       await crypto.subtle.deriveKey(
         { name: 'PBKDF2', hash: 'SHA-256', salt: crypto.getRandomValues(new Uint8Array(16)), iterations: 600000 },
-        material, { name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt'],
+        material,
+        { name: 'AES-GCM', length: 256 },
+        false,
+        ['encrypt', 'decrypt'],
       );
       const derive = performance.now() - t;
 

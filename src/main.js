@@ -11,7 +11,9 @@ import { wireShortcuts } from './platform/keyboard.js';
 
 function showStartFailure(err) {
   console.error(err);
-  document.body.append(el('div', { class: 'boot-error', role: 'alert', text: `ACH Quorvelle could not start: ${failureText(err)}` }));
+  document.body.append(
+    el('div', { class: 'boot-error', role: 'alert', text: `ACH Quorvelle could not start: ${failureText(err)}` }),
+  );
 }
 
 function isTextEntry(element) {

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 
-inline std::u16string fuzzText(const uint8_t* data, size_t size) {
+inline std::u16string fuzzText(const uint8_t *data, size_t size) {
   std::u16string t;
-  if (size == 0) return t;
+  if (size == 0)
+    return t;
   if ((data[0] & 1) == 0) {
     t.reserve(size - 1);
-    for (size_t i = 1; i < size; ++i) t += static_cast<char16_t>(data[i]);
+    for (size_t i = 1; i < size; ++i)
+      t += static_cast<char16_t>(data[i]);
   } else {
     for (size_t i = 1; i + 1 < size; i += 2)
       t += static_cast<char16_t>(data[i] | (data[i + 1] << 8));

@@ -10,7 +10,8 @@ namespace detail {
 namespace {
 bool allNines(std::u16string_view s) {
   for (char16_t c : s)
-    if (c != u'9') return false;
+    if (c != u'9')
+      return false;
   return !s.empty();
 }
 } // namespace
@@ -18,9 +19,15 @@ bool allNines(std::u16string_view s) {
 void Analyzer::record(IssueKind k, uint32_t line, uint32_t param, bool late) {
   Severity s = kindInfo(k).severity;
   switch (s) {
-  case Severity::Error: ++a_.summary.errors; break;
-  case Severity::Warning: ++a_.summary.warnings; break;
-  case Severity::Info: ++a_.summary.infos; break;
+  case Severity::Error:
+    ++a_.summary.errors;
+    break;
+  case Severity::Warning:
+    ++a_.summary.warnings;
+    break;
+  case Severity::Info:
+    ++a_.summary.infos;
+    break;
   }
   if (stored_ >= MAX_STORED_ISSUES) {
     a_.issuesTruncated = true;
@@ -30,8 +37,12 @@ void Analyzer::record(IssueKind k, uint32_t line, uint32_t param, bool late) {
   (late ? late_ : inPass_)[static_cast<size_t>(s)].push_back({line, param, k});
 }
 
-void Analyzer::add(IssueKind k, uint32_t line, uint32_t param) { record(k, line, param, false); }
-void Analyzer::addLate(IssueKind k, uint32_t line, uint32_t param) { record(k, line, param, true); }
+void Analyzer::add(IssueKind k, uint32_t line, uint32_t param) {
+  record(k, line, param, false);
+}
+void Analyzer::addLate(IssueKind k, uint32_t line, uint32_t param) {
+  record(k, line, param, true);
+}
 
 uint32_t Analyzer::wide(int64_t v) {
   a_.wideParams.push_back(v);
@@ -40,7 +51,7 @@ uint32_t Analyzer::wide(int64_t v) {
 
 namespace {
 // Four UTF-16 units at a time: is any of them outside printable ASCII (0x20..0x7E)?
-inline bool anyUnprintable(const char16_t* p) {
+inline bool anyUnprintable(const char16_t *p) {
   uint64_t x;
   std::memcpy(&x, p, 8);
   constexpr uint64_t H = 0x8000800080008000ULL;
@@ -51,9 +62,11 @@ inline bool anyUnprintable(const char16_t* p) {
 } // namespace
 
 void Analyzer::lineChecks(uint32_t lineNo, std::u16string_view line) {
-  if (line.size() != static_cast<size_t>(RECORD_LENGTH)) add(IssueKind::LINE_LENGTH, lineNo);
+  if (line.size() != static_cast<size_t>(RECORD_LENGTH))
+    add(IssueKind::LINE_LENGTH, lineNo);
   size_t start = 0;
-  while (start + 4 <= line.size() && !anyUnprintable(line.data() + start)) start += 4;
+  while (start + 4 <= line.size() && !anyUnprintable(line.data() + start))
+    start += 4;
   for (size_t i = start; i < line.size(); ++i) {
     char16_t c = line[i];
     if (c < 0x20 || c > 0x7E) {
@@ -67,8 +80,10 @@ void Analyzer::lineChecks(uint32_t lineNo, std::u16string_view line) {
 void Analyzer::run() {
   a_.index = indexLines(a_.text);
   const std::u16string_view text = a_.text;
-  if (a_.index.bom) add(IssueKind::BOM, 1);
-  if (a_.index.noBreaks) add(IssueKind::NO_LINE_BREAKS, 0);
+  if (a_.index.bom)
+    add(IssueKind::BOM, 1);
+  if (a_.index.noBreaks)
+    add(IssueKind::NO_LINE_BREAKS, 0);
   const size_t n = a_.index.size();
   if (n == 0) {
     add(IssueKind::EMPTY, 0);
@@ -111,7 +126,8 @@ void Analyzer::run() {
   if (batchOpen_)
     addLate(IssueKind::MISSING_BATCH_CONTROL_PLAIN, a_.batches.back().headerLine,
             a_.batches.back().headerLine);
-  if (a_.fileHeaderLine == 0) addLate(IssueKind::NO_FILE_HEADER_NONE, 0);
+  if (a_.fileHeaderLine == 0)
+    addLate(IssueKind::NO_FILE_HEADER_NONE, 0);
   if (!fileControlSeen_)
     addLate(IssueKind::NO_FILE_CONTROL, 0);
   else
@@ -130,7 +146,8 @@ void Analyzer::passLine(uint32_t lineNo) {
       add(IssueKind::AFTER_FILE_CONTROL, lineNo);
     return;
   }
-  if (lineNo == 1 && r[0] != u'1') add(IssueKind::NO_FILE_HEADER_FIRST, 1);
+  if (lineNo == 1 && r[0] != u'1')
+    add(IssueKind::NO_FILE_HEADER_FIRST, 1);
   switch (r[0]) {
   case u'1':
     if (a_.fileHeaderLine == 0) {
@@ -178,7 +195,9 @@ void Analyzer::passLine(uint32_t lineNo) {
       fileControlSeen_ = true;
     }
     break;
-  default: add(IssueKind::UNKNOWN_RECORD, lineNo, r[0]); break;
+  default:
+    add(IssueKind::UNKNOWN_RECORD, lineNo, r[0]);
+    break;
   }
 }
 
@@ -186,7 +205,7 @@ void Analyzer::openBatch(uint32_t lineNo) {
   a_.batches.push_back({lineNo, static_cast<uint32_t>(a_.entries.size()), 0});
   batch_.header = rec_.text;
   std::u16string_view h{batch_.header.data(), batch_.header.size()};
-  const Layout& bhl = layout(LayoutId::BATCH_HEADER);
+  const Layout &bhl = layout(LayoutId::BATCH_HEADER);
   batch_.sec = trim(fieldText(h, bhl.fields[bh::secCode]));
   batch_.serviceClass = trim(fieldText(h, bhl.fields[bh::serviceClassCode]));
   batch_.ctx = batch_.sec == u"CTX";
@@ -210,7 +229,7 @@ void Analyzer::addEntry(uint32_t lineNo) {
   entry_.addenda = 0;
   entry_.addenda05 = 0;
   haveEntry_ = true;
-  const Layout& l = layout(batch_.ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
+  const Layout &l = layout(batch_.ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
   rec_.layout = &l;
   validateEntry(l, lineNo);
   if (nextLineFirst_ != 0 && nextLineFirst_ != u'7' &&
@@ -228,14 +247,14 @@ void Analyzer::addAddenda(uint32_t lineNo) {
 }
 
 void Analyzer::closeBatch(uint32_t lineNo) {
-  BatchRec& b = a_.batches.back();
+  BatchRec &b = a_.batches.back();
   b.controlLine = lineNo;
-  const Layout& bcl = layout(LayoutId::BATCH_CONTROL);
+  const Layout &bcl = layout(LayoutId::BATCH_CONTROL);
   rec_.layout = &bcl;
-  Totals& t = batch_.totals;
+  Totals &t = batch_.totals;
 
   if (batch_.ctx) {
-    const Layout& cl = layout(LayoutId::ENTRY_DETAIL_CTX);
+    const Layout &cl = layout(LayoutId::ENTRY_DETAIL_CTX);
     for (size_t e = b.firstEntry; e < a_.entries.size(); ++e) {
       Record er = a_.record(a_.entries[e].line, cl);
       auto declared = toInt(er.trimmed(ctx::numberOfAddenda));
@@ -246,10 +265,11 @@ void Analyzer::closeBatch(uint32_t lineNo) {
     }
   }
   t.hash %= HASH_MOD;
-  if (t.entries == 0) addLate(IssueKind::EMPTY_BATCH, b.headerLine);
+  if (t.entries == 0)
+    addLate(IssueKind::EMPTY_BATCH, b.headerLine);
 
   std::u16string_view h{batch_.header.data(), batch_.header.size()};
-  const Layout& bhl = layout(LayoutId::BATCH_HEADER);
+  const Layout &bhl = layout(LayoutId::BATCH_HEADER);
   if (rec_.trimmed(bc::serviceClassCode) != batch_.serviceClass)
     add(IssueKind::BC_SERVICE_CLASS, lineNo, b.headerLine);
   checkTotal(IssueKind::BC_COUNT, IssueKind::BC_COUNT_FORMAT, lineNo,
@@ -284,7 +304,8 @@ void Analyzer::checkTotal(IssueKind mismatch, IssueKind format, uint32_t line,
     add(format, line);
     return;
   }
-  if (*v != computed) add(mismatch, line, wide(computed));
+  if (*v != computed)
+    add(mismatch, line, wide(computed));
 }
 
 void Analyzer::fileControlCheck() {
@@ -313,7 +334,8 @@ void Analyzer::fileControlCheck() {
   check(IssueKind::FC_HASH, IssueKind::FC_HASH_FORMAT, fc::entryHash, ft.entryHash);
   check(IssueKind::FC_DEBIT, IssueKind::FC_DEBIT_FORMAT, fc::totalDebit, ft.totalDebit);
   check(IssueKind::FC_CREDIT, IssueKind::FC_CREDIT_FORMAT, fc::totalCredit, ft.totalCredit);
-  if (!isBlank(fcr.raw(fc::reserved))) addLate(IssueKind::FC_RESERVED, L);
+  if (!isBlank(fcr.raw(fc::reserved)))
+    addLate(IssueKind::FC_RESERVED, L);
   if (a_.lineCount() % BLOCKING_FACTOR != 0)
     addLate(IssueKind::NOT_BLOCKED, L);
   else if (a_.paddingLines >= static_cast<uint64_t>(BLOCKING_FACTOR))
@@ -322,12 +344,14 @@ void Analyzer::fileControlCheck() {
 
 void Analyzer::batchOrder() {
   int64_t prev = -1;
-  const Layout& bhl = layout(LayoutId::BATCH_HEADER);
-  for (const BatchRec& b : a_.batches) {
+  const Layout &bhl = layout(LayoutId::BATCH_HEADER);
+  for (const BatchRec &b : a_.batches) {
     Record r = a_.record(b.headerLine, bhl);
     auto v = toInt(r.trimmed(bh::batchNumber));
-    if (!v) continue;
-    if (*v <= prev) addLate(IssueKind::BATCH_ORDER, b.headerLine);
+    if (!v)
+      continue;
+    if (*v <= prev)
+      addLate(IssueKind::BATCH_ORDER, b.headerLine);
     prev = *v;
   }
 }
@@ -335,22 +359,24 @@ void Analyzer::batchOrder() {
 void Analyzer::finalize() {
   // Issues are recorded in line order within the pass; the few raised later are sorted apart
   // and merged in after the pass's issues of the same line, which keeps the sort stable.
-  auto byLine = [](const StoredIssue& x, const StoredIssue& y) { return x.line < y.line; };
+  auto byLine = [](const StoredIssue &x, const StoredIssue &y) { return x.line < y.line; };
   size_t total = 0;
-  for (int s = 0; s < 3; ++s) total += inPass_[s].size() + late_[s].size();
+  for (int s = 0; s < 3; ++s)
+    total += inPass_[s].size() + late_[s].size();
   a_.issues.clear();
   a_.issues.reserve(total);
   for (int s = 0; s < 3; ++s) {
-    auto& in = inPass_[s];
-    auto& late = late_[s];
-    if (!std::is_sorted(in.begin(), in.end(), byLine)) std::stable_sort(in.begin(), in.end(), byLine);
+    auto &in = inPass_[s];
+    auto &late = late_[s];
+    if (!std::is_sorted(in.begin(), in.end(), byLine))
+      std::stable_sort(in.begin(), in.end(), byLine);
     std::stable_sort(late.begin(), late.end(), byLine);
     std::merge(in.begin(), in.end(), late.begin(), late.end(), std::back_inserter(a_.issues),
                byLine);
     std::vector<StoredIssue>().swap(in);
     std::vector<StoredIssue>().swap(late);
   }
-  AchSummary& s = a_.summary;
+  AchSummary &s = a_.summary;
   s.status = s.errors > 0 ? "fail" : s.warnings > 0 ? "warn" : "pass";
   s.batchCount = static_cast<int64_t>(a_.batches.size());
   s.entryCount = static_cast<int64_t>(a_.entries.size());
@@ -359,7 +385,7 @@ void Analyzer::finalize() {
 
 } // namespace detail
 
-AchAnalysis analyzeAch(std::u16string text, const AnalyzeOptions& options) {
+AchAnalysis analyzeAch(std::u16string text, const AnalyzeOptions &options) {
   AchAnalysis a;
   a.text = std::move(text);
   detail::Analyzer(a, options).run();

@@ -13,7 +13,7 @@ struct Totals {
 
 class Analyzer {
 public:
-  Analyzer(AchAnalysis& a, const AnalyzeOptions& o) : a_(a), opt_(o) {}
+  Analyzer(AchAnalysis &a, const AnalyzeOptions &o) : a_(a), opt_(o) {}
   void run();
 
 private:
@@ -38,14 +38,14 @@ private:
   // Field rules.
   void validateFileHeader();
   void validateBatchHeader();
-  void validateEntry(const Layout& layout, uint32_t lineNo);
+  void validateEntry(const Layout &layout, uint32_t lineNo);
   void validateAddenda(uint32_t lineNo, uint32_t n);
-  void checkLowercase(const Layout& layout, uint32_t lineNo, int skipField = -1);
+  void checkLowercase(const Layout &layout, uint32_t lineNo, int skipField = -1);
   void checkTotal(IssueKind mismatch, IssueKind format, uint32_t line, std::u16string_view raw,
                   int64_t computed);
 
-  AchAnalysis& a_;
-  const AnalyzeOptions& opt_;
+  AchAnalysis &a_;
+  const AnalyzeOptions &opt_;
   Record rec_; // the current line, normalised
 
   std::array<std::vector<StoredIssue>, 3> inPass_, late_;

@@ -34,8 +34,7 @@ constexpr TransactionCodeInfo TRANSACTION_CODES[] = {
     {"46", "General ledger debit \u2013 return / NOC", "General Ledger", D::Debit, K::Return},
     {"47", "General ledger debit", "General Ledger", D::Debit, K::Live},
     {"48", "General ledger debit prenote", "General Ledger", D::Debit, K::Prenote},
-    {"49", "General ledger zero-dollar debit with remittance", "General Ledger", D::Debit,
-     K::Zero},
+    {"49", "General ledger zero-dollar debit with remittance", "General Ledger", D::Debit, K::Zero},
     {"51", "Loan credit \u2013 return / NOC", "Loan", D::Credit, K::Return},
     {"52", "Loan credit", "Loan", D::Credit, K::Live},
     {"53", "Loan credit prenote", "Loan", D::Credit, K::Prenote},
@@ -52,28 +51,17 @@ constexpr CodeDescription SERVICE_CLASS_CODES[] = {
 };
 
 constexpr CodeDescription SEC_CODES[] = {
-    {"ACK", "ACH payment acknowledgment"},
-    {"ADV", "Automated accounting advice"},
-    {"ARC", "Accounts receivable entry"},
-    {"ATX", "Financial EDI acknowledgment"},
-    {"BOC", "Back office conversion"},
-    {"CCD", "Corporate credit or debit"},
-    {"CIE", "Customer initiated entry"},
-    {"COR", "Notification of change / refused NOC"},
-    {"CTX", "Corporate trade exchange"},
-    {"DNE", "Death notification entry"},
-    {"ENR", "Automated enrollment entry"},
-    {"IAT", "International ACH transaction"},
-    {"MTE", "Machine transfer entry"},
-    {"POP", "Point-of-purchase entry"},
-    {"POS", "Point-of-sale entry"},
-    {"PPD", "Prearranged payment and deposit"},
-    {"RCK", "Re-presented check entry"},
-    {"SHR", "Shared network entry"},
-    {"TEL", "Telephone-initiated entry"},
-    {"TRC", "Truncated entry"},
-    {"TRX", "Truncated entries exchange"},
-    {"WEB", "Internet-initiated / mobile entry"},
+    {"ACK", "ACH payment acknowledgment"}, {"ADV", "Automated accounting advice"},
+    {"ARC", "Accounts receivable entry"},  {"ATX", "Financial EDI acknowledgment"},
+    {"BOC", "Back office conversion"},     {"CCD", "Corporate credit or debit"},
+    {"CIE", "Customer initiated entry"},   {"COR", "Notification of change / refused NOC"},
+    {"CTX", "Corporate trade exchange"},   {"DNE", "Death notification entry"},
+    {"ENR", "Automated enrollment entry"}, {"IAT", "International ACH transaction"},
+    {"MTE", "Machine transfer entry"},     {"POP", "Point-of-purchase entry"},
+    {"POS", "Point-of-sale entry"},        {"PPD", "Prearranged payment and deposit"},
+    {"RCK", "Re-presented check entry"},   {"SHR", "Shared network entry"},
+    {"TEL", "Telephone-initiated entry"},  {"TRC", "Truncated entry"},
+    {"TRX", "Truncated entries exchange"}, {"WEB", "Internet-initiated / mobile entry"},
     {"XCK", "Destroyed check entry"},
 };
 
@@ -169,14 +157,16 @@ constexpr CodeDescription RETURN_REASON_CODES[] = {
 
 // Compares a UTF-16 key with an ASCII table key, unit by unit.
 bool sameKey(std::u16string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != static_cast<unsigned char>(b[i])) return false;
+    if (a[i] != static_cast<unsigned char>(b[i]))
+      return false;
   return true;
 }
 
-template <typename Table> bool inTable(const Table& t, std::u16string_view key) {
-  return std::any_of(std::begin(t), std::end(t), [&](const auto& row) {
+template <typename Table> bool inTable(const Table &t, std::u16string_view key) {
+  return std::any_of(std::begin(t), std::end(t), [&](const auto &row) {
     if constexpr (std::is_same_v<std::decay_t<decltype(row)>, std::string_view>)
       return sameKey(key, row);
     else
@@ -186,39 +176,66 @@ template <typename Table> bool inTable(const Table& t, std::u16string_view key) 
 
 } // namespace
 
-std::span<const TransactionCodeInfo> transactionCodes() { return TRANSACTION_CODES; }
-std::span<const CodeDescription> serviceClassCodes() { return SERVICE_CLASS_CODES; }
-std::span<const CodeDescription> secCodes() { return SEC_CODES; }
-std::span<const CodeDescription> returnReasonCodes() { return RETURN_REASON_CODES; }
-std::span<const std::string_view> singleAddendaSec() { return SINGLE_ADDENDA_SEC; }
-std::span<const std::string_view> debitOnlySec() { return DEBIT_ONLY_SEC; }
+std::span<const TransactionCodeInfo> transactionCodes() {
+  return TRANSACTION_CODES;
+}
+std::span<const CodeDescription> serviceClassCodes() {
+  return SERVICE_CLASS_CODES;
+}
+std::span<const CodeDescription> secCodes() {
+  return SEC_CODES;
+}
+std::span<const CodeDescription> returnReasonCodes() {
+  return RETURN_REASON_CODES;
+}
+std::span<const std::string_view> singleAddendaSec() {
+  return SINGLE_ADDENDA_SEC;
+}
+std::span<const std::string_view> debitOnlySec() {
+  return DEBIT_ONLY_SEC;
+}
 
-std::string_view directionName(Direction d) { return d == D::Credit ? "credit" : "debit"; }
+std::string_view directionName(Direction d) {
+  return d == D::Credit ? "credit" : "debit";
+}
 std::string_view kindName(TxKind k) {
   switch (k) {
-  case K::Live: return "live";
-  case K::Prenote: return "prenote";
-  case K::Zero: return "zero";
-  case K::Return: return "return";
+  case K::Live:
+    return "live";
+  case K::Prenote:
+    return "prenote";
+  case K::Zero:
+    return "zero";
+  case K::Return:
+    return "return";
   }
   return "";
 }
 
-const TransactionCodeInfo* lookupTransactionCode(std::u16string_view code) {
+const TransactionCodeInfo *lookupTransactionCode(std::u16string_view code) {
   // Two ASCII digits index the table directly; anything else is not a key.
   if (code.size() != 2 || code[0] < u'2' || code[0] > u'5' || code[1] < u'0' || code[1] > u'9')
     return nullptr;
   static const auto index = [] {
-    std::array<const TransactionCodeInfo*, 100> t{};
-    for (const auto& row : TRANSACTION_CODES) t[(row.code[0] - '0') * 10 + (row.code[1] - '0')] = &row;
+    std::array<const TransactionCodeInfo *, 100> t{};
+    for (const auto &row : TRANSACTION_CODES)
+      t[(row.code[0] - '0') * 10 + (row.code[1] - '0')] = &row;
     return t;
   }();
   return index[(code[0] - u'0') * 10 + (code[1] - u'0')];
 }
 
-bool isServiceClassCode(std::u16string_view c) { return inTable(SERVICE_CLASS_CODES, c); }
-bool isSecCode(std::u16string_view c) { return inTable(SEC_CODES, c); }
-bool isSingleAddendaSec(std::u16string_view c) { return inTable(SINGLE_ADDENDA_SEC, c); }
-bool isDebitOnlySec(std::u16string_view c) { return inTable(DEBIT_ONLY_SEC, c); }
+bool isServiceClassCode(std::u16string_view c) {
+  return inTable(SERVICE_CLASS_CODES, c);
+}
+bool isSecCode(std::u16string_view c) {
+  return inTable(SEC_CODES, c);
+}
+bool isSingleAddendaSec(std::u16string_view c) {
+  return inTable(SINGLE_ADDENDA_SEC, c);
+}
+bool isDebitOnlySec(std::u16string_view c) {
+  return inTable(DEBIT_ONLY_SEC, c);
+}
 
 } // namespace ach

@@ -2,26 +2,31 @@
 
 namespace ach {
 
-void appendCsvCell(std::u16string& out, std::u16string_view v) {
+void appendCsvCell(std::u16string &out, std::u16string_view v) {
   bool guard = !v.empty() && (v[0] == u'=' || v[0] == u'+' || v[0] == u'-' || v[0] == u'@' ||
                               v[0] == u'\t' || v[0] == u'\r');
   bool quote = v.find_first_of(u"\",\n") != std::u16string_view::npos;
-  if (quote) out += u'"';
-  if (guard) out += u'\'';
+  if (quote)
+    out += u'"';
+  if (guard)
+    out += u'\'';
   for (char16_t c : v) {
-    if (c == u'"') out += u'"';
+    if (c == u'"')
+      out += u'"';
     out += c;
   }
-  if (quote) out += u'"';
+  if (quote)
+    out += u'"';
 }
 
 namespace {
 
 struct Row {
-  std::u16string& out;
+  std::u16string &out;
   bool first = true;
   void cell(std::u16string_view v) {
-    if (!first) out += u',';
+    if (!first)
+      out += u',';
     first = false;
     appendCsvCell(out, v);
   }
@@ -44,13 +49,16 @@ std::u16string dollars(int64_t cents) {
   return s;
 }
 
-std::u16string addendaCell(const AchAnalysis& a, size_t e) {
+std::u16string addendaCell(const AchAnalysis &a, size_t e) {
   std::u16string out;
   for (size_t k = a.entries[e].firstAddenda; k < a.entryAddendaEnd(e); ++k) {
-    if (k != a.entries[e].firstAddenda) out += u" | ";
+    if (k != a.entries[e].firstAddenda)
+      out += u" | ";
     Record r = a.record(a.addendaLines[k], a.addendaLayout(k));
     switch (r.layout->id) {
-    case LayoutId::ADDENDA_05: out += r.trimmed(a05::paymentRelatedInfo); break;
+    case LayoutId::ADDENDA_05:
+      out += r.trimmed(a05::paymentRelatedInfo);
+      break;
     case LayoutId::ADDENDA_RETURN: {
       // Returns and notifications of change: the reason code, then what the bank wrote.
       out += r.trimmed(aret::reasonCode);
@@ -61,7 +69,9 @@ std::u16string addendaCell(const AchAnalysis& a, size_t e) {
       }
       break;
     }
-    default: out += r.trimmed(agen::content); break;
+    default:
+      out += r.trimmed(agen::content);
+      break;
     }
   }
   return out;
@@ -69,11 +79,11 @@ std::u16string addendaCell(const AchAnalysis& a, size_t e) {
 
 } // namespace
 
-std::u16string entriesToCsv(const AchAnalysis& a, const EntriesCsvOptions& options) {
+std::u16string entriesToCsv(const AchAnalysis &a, const EntriesCsvOptions &options) {
   std::u16string out;
   out.reserve(64 + a.entries.size() * 160);
   Row head{out};
-  for (const char* h : {"Batch", "Company", "SEC", "Effective Date", "Line", "Transaction Code",
+  for (const char *h : {"Batch", "Company", "SEC", "Effective Date", "Line", "Transaction Code",
                         "Type", "Direction", "Routing", "Account", "Amount", "Receiver Name",
                         "Identification", "Trace Number", "Addenda"})
     head.cell(std::string_view(h));
@@ -83,8 +93,9 @@ std::u16string entriesToCsv(const AchAnalysis& a, const EntriesCsvOptions& optio
     std::u16string batchNo(h.trimmed(bh::batchNumber)), company(h.trimmed(bh::companyName)),
         sec(h.trimmed(bh::secCode));
     auto eff = parseYYMMDD(h.raw(bh::effectiveEntryDate));
-    std::u16string effText = eff ? isoDate(*eff) : std::u16string(h.trimmed(bh::effectiveEntryDate));
-    const Layout& el = layout(sec == u"CTX" ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
+    std::u16string effText =
+        eff ? isoDate(*eff) : std::u16string(h.trimmed(bh::effectiveEntryDate));
+    const Layout &el = layout(sec == u"CTX" ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
     const int nameField = sec == u"CTX" ? ctx::receiverName : ed::receiverName;
     const int traceField = sec == u"CTX" ? ctx::traceNumber : ed::traceNumber;
     for (size_t e = a.batches[b].firstEntry; e < a.batchEntryEnd(b); ++e) {
@@ -113,10 +124,10 @@ std::u16string entriesToCsv(const AchAnalysis& a, const EntriesCsvOptions& optio
   return out;
 }
 
-std::u16string issuesToCsv(const AchAnalysis& a) {
+std::u16string issuesToCsv(const AchAnalysis &a) {
   std::u16string out;
   Row head{out};
-  for (const char* h : {"Severity", "Line", "Field", "Positions", "Code", "Message"})
+  for (const char *h : {"Severity", "Line", "Field", "Positions", "Code", "Message"})
     head.cell(std::string_view(h));
   head.end();
   for (size_t k = 0; k < a.issues.size(); ++k) {
@@ -126,7 +137,8 @@ std::u16string issuesToCsv(const AchAnalysis& a) {
     row.cell(i.line ? number(*i.line) : std::u16string());
     row.cell(i.field ? *i.field : std::string_view(""));
     std::u16string pos;
-    if (i.start) pos = number(*i.start) + u"-" + number(*i.end);
+    if (i.start)
+      pos = number(*i.start) + u"-" + number(*i.end);
     row.cell(pos);
     row.cell(i.code);
     row.cell(i.message);

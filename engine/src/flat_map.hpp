@@ -15,25 +15,30 @@ public:
   // Room for n keys without growing.
   void reserve(size_t n) {
     size_t want = 1024;
-    while (want < 2 * (n + 1)) want *= 2;
+    while (want < 2 * (n + 1))
+      want *= 2;
     if (want > slots_.size()) {
       std::vector<Slot> old;
       old.swap(slots_);
       slots_.assign(want, Slot{});
       size_ = 0;
-      for (const Slot& s : old)
-        if (s.key != EMPTY) findOrInsert(s.key, s.value);
+      for (const Slot &s : old)
+        if (s.key != EMPTY)
+          findOrInsert(s.key, s.value);
     }
   }
 
   // The value stored for key, or inserts value and returns nullptr.
-  const uint32_t* findOrInsert(uint64_t key, uint32_t value) {
-    if (key == EMPTY) --key; // the one key that marks a free slot
-    if ((size_ + 1) * 2 > slots_.size()) grow();
+  const uint32_t *findOrInsert(uint64_t key, uint32_t value) {
+    if (key == EMPTY)
+      --key; // the one key that marks a free slot
+    if ((size_ + 1) * 2 > slots_.size())
+      grow();
     size_t mask = slots_.size() - 1;
     for (size_t i = mix(key) & mask;; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
-      if (s.key == key) return &s.value;
+      Slot &s = slots_[i];
+      if (s.key == key)
+        return &s.value;
       if (s.key == EMPTY) {
         s.key = key;
         s.value = value;
@@ -59,8 +64,9 @@ private:
     old.swap(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
     size_ = 0;
-    for (const Slot& s : old)
-      if (s.key != EMPTY) findOrInsert(s.key, s.value);
+    for (const Slot &s : old)
+      if (s.key != EMPTY)
+        findOrInsert(s.key, s.value);
   }
   std::vector<Slot> slots_;
   size_t size_ = 0;
@@ -76,7 +82,7 @@ public:
     values_.reserve(n);
   }
 
-  const uint32_t* findOrInsert(uint64_t key, uint32_t value) {
+  const uint32_t *findOrInsert(uint64_t key, uint32_t value) {
     // Every key in the map was at most the run's last when inserted, and the run only grows.
     if (keys_.empty() || key > keys_.back()) {
       keys_.push_back(key);
@@ -84,7 +90,8 @@ public:
       return nullptr;
     }
     auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-    if (*it == key) return &values_[static_cast<size_t>(it - keys_.begin())];
+    if (*it == key)
+      return &values_[static_cast<size_t>(it - keys_.begin())];
     return others_.findOrInsert(key, value);
   }
 

@@ -1,8 +1,8 @@
 // Issue codes and their messages. A stored issue keeps its kind, line and one parameter; the
 // message is rendered here from the analysed text when someone asks for it.
+#include "ach/analysis.hpp"
 #include <algorithm>
 #include <unordered_map>
-#include "ach/analysis.hpp"
 
 namespace ach {
 
@@ -15,10 +15,12 @@ constexpr IssueKindInfo KIND_INFO[] = {
 
 std::vector<IssueKindInfo> distinctCodes() {
   std::vector<IssueKindInfo> out;
-  for (const auto& k : KIND_INFO) {
+  for (const auto &k : KIND_INFO) {
     bool seen = false;
-    for (const auto& o : out) seen = seen || o.code == k.code;
-    if (!seen) out.push_back(k);
+    for (const auto &o : out)
+      seen = seen || o.code == k.code;
+    if (!seen)
+      out.push_back(k);
   }
   return out;
 }
@@ -26,19 +28,19 @@ std::vector<IssueKindInfo> distinctCodes() {
 // A small builder for messages: UTF-8 literals, UTF-16 values and numbers.
 struct Msg {
   std::u16string s;
-  Msg& operator<<(std::string_view lit) {
+  Msg &operator<<(std::string_view lit) {
     appendUtf8(s, lit);
     return *this;
   }
-  Msg& operator<<(std::u16string_view v) {
+  Msg &operator<<(std::u16string_view v) {
     s += v;
     return *this;
   }
-  Msg& operator<<(const std::u16string& v) {
+  Msg &operator<<(const std::u16string &v) {
     s += v;
     return *this;
   }
-  Msg& operator<<(int64_t v) {
+  Msg &operator<<(int64_t v) {
     appendInt(s, v);
     return *this;
   }
@@ -49,21 +51,26 @@ struct FieldRef {
   std::string_view label;
 };
 FieldRef fieldOf(LayoutId l, int idx) {
-  const FieldDef& f = layout(l).fields[static_cast<size_t>(idx)];
+  const FieldDef &f = layout(l).fields[static_cast<size_t>(idx)];
   return {f.start, f.end, f.label};
 }
 } // namespace
 
 std::string_view severityName(Severity s) {
   switch (s) {
-  case Severity::Error: return "error";
-  case Severity::Warning: return "warning";
-  case Severity::Info: return "info";
+  case Severity::Error:
+    return "error";
+  case Severity::Warning:
+    return "warning";
+  case Severity::Info:
+    return "info";
   }
   return "error";
 }
 
-const IssueKindInfo& kindInfo(IssueKind k) { return KIND_INFO[static_cast<size_t>(k)]; }
+const IssueKindInfo &kindInfo(IssueKind k) {
+  return KIND_INFO[static_cast<size_t>(k)];
+}
 
 std::span<const IssueKindInfo> issueCodes() {
   static const std::vector<IssueKindInfo> codes = distinctCodes();
@@ -71,10 +78,11 @@ std::span<const IssueKindInfo> issueCodes() {
 }
 
 Issue AchAnalysis::issue(size_t k) const {
-  const StoredIssue& si = issues[k];
-  const IssueKindInfo& info = kindInfo(si.kind);
+  const StoredIssue &si = issues[k];
+  const IssueKindInfo &info = kindInfo(si.kind);
   Issue out{info.severity, info.code, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-  if (si.line != 0) out.line = si.line;
+  if (si.line != 0)
+    out.line = si.line;
   const uint32_t L = si.line;
   const uint32_t P = si.param;
   Msg m;
@@ -100,8 +108,10 @@ Issue AchAnalysis::issue(size_t k) const {
     int64_t value = *toInt(raw);
     int64_t computed = wideParams[P];
     m << label << " is ";
-    if (isMoney) m << money(value) << " but the records add up to " << money(computed) << ".";
-    else m << value << " but the records add up to " << computed << ".";
+    if (isMoney)
+      m << money(value) << " but the records add up to " << money(computed) << ".";
+    else
+      m << value << " but the records add up to " << computed << ".";
   };
 
   using K = IssueKind;
@@ -111,8 +121,12 @@ Issue AchAnalysis::issue(size_t k) const {
     m << "File starts with a Unicode byte-order mark (BOM). Many banks reject this; save the file "
          "as plain ASCII.";
     break;
-  case K::NO_LINE_BREAKS: m << "File has no line breaks; records were split every 94 characters."; break;
-  case K::EMPTY: m << "The file is empty."; break;
+  case K::NO_LINE_BREAKS:
+    m << "File has no line breaks; records were split every 94 characters.";
+    break;
+  case K::EMPTY:
+    m << "The file is empty.";
+    break;
   case K::LINE_LENGTH: {
     auto n = static_cast<int64_t>(line(L).size());
     m << "Record is " << n << " characters long; every record must be exactly 94.";
@@ -126,9 +140,15 @@ Issue AchAnalysis::issue(size_t k) const {
       << ") at position " << static_cast<int64_t>(P) << ". Only printable ASCII is allowed.";
     break;
   }
-  case K::NO_FILE_HEADER_FIRST: m << "The first record must be a File Header (record type 1)."; break;
-  case K::NO_FILE_HEADER_NONE: m << "No File Header (record type 1) found."; break;
-  case K::DUP_FILE_HEADER: m << "Duplicate File Header record."; break;
+  case K::NO_FILE_HEADER_FIRST:
+    m << "The first record must be a File Header (record type 1).";
+    break;
+  case K::NO_FILE_HEADER_NONE:
+    m << "No File Header (record type 1) found.";
+    break;
+  case K::DUP_FILE_HEADER:
+    m << "Duplicate File Header record.";
+    break;
   case K::MISSING_BATCH_CONTROL_NEXT:
     m << "Batch starting on line " << static_cast<int64_t>(P)
       << " has no Batch Control record before the next Batch Header.";
@@ -136,9 +156,15 @@ Issue AchAnalysis::issue(size_t k) const {
   case K::MISSING_BATCH_CONTROL_PLAIN:
     m << "Batch starting on line " << static_cast<int64_t>(P) << " has no Batch Control record.";
     break;
-  case K::ENTRY_OUTSIDE_BATCH: m << "Entry Detail record is not inside a batch."; break;
-  case K::ADDENDA_ORPHAN: m << "Addenda record does not follow an Entry Detail record."; break;
-  case K::CONTROL_OUTSIDE_BATCH: m << "Batch Control record without a matching Batch Header."; break;
+  case K::ENTRY_OUTSIDE_BATCH:
+    m << "Entry Detail record is not inside a batch.";
+    break;
+  case K::ADDENDA_ORPHAN:
+    m << "Addenda record does not follow an Entry Detail record.";
+    break;
+  case K::CONTROL_OUTSIDE_BATCH:
+    m << "Batch Control record without a matching Batch Header.";
+    break;
   case K::PADDING_BEFORE_CONTROL:
     m << "Padding line (all 9s) appears before the File Control record.";
     break;
@@ -154,10 +180,12 @@ Issue AchAnalysis::issue(size_t k) const {
   }
   case K::ADDENDA_MISSING:
     f = fieldOf(entryLayoutAt(L), entryLayoutAt(L) == LI::ENTRY_DETAIL_CTX ? ctx::addendaIndicator
-                                                                            : ed::addendaIndicator);
+                                                                           : ed::addendaIndicator);
     m << "Addenda Record Indicator is 1 but no addenda record follows this entry.";
     break;
-  case K::NO_FILE_CONTROL: m << "No File Control (record type 9) found."; break;
+  case K::NO_FILE_CONTROL:
+    m << "No File Control (record type 9) found.";
+    break;
   case K::BATCH_ORDER:
     f = fieldOf(LI::BATCH_HEADER, bh::batchNumber);
     m << "Batch number " << rec(LI::BATCH_HEADER).trimmed(bh::batchNumber)
@@ -167,7 +195,8 @@ Issue AchAnalysis::issue(size_t k) const {
     m << "Possible duplicate payment: same routing, account, amount and transaction code on lines ";
     uint32_t n = dupLines[P];
     for (uint32_t i = 0; i < n; ++i) {
-      if (i) m << ", ";
+      if (i)
+        m << ", ";
       m << static_cast<int64_t>(dupLines[P + 1 + i]);
     }
     m << ".";
@@ -184,21 +213,39 @@ Issue AchAnalysis::issue(size_t k) const {
       << *toInt(recAt(P, LI::ENTRY_DETAIL_CTX).trimmed(ctx::numberOfAddenda))
       << " addenda but more follow.";
     break;
-  case K::EMPTY_BATCH: m << "Batch contains no entries."; break;
+  case K::EMPTY_BATCH:
+    m << "Batch contains no entries.";
+    break;
   case K::BC_SERVICE_CLASS:
     f = fieldOf(LI::BATCH_CONTROL, bc::serviceClassCode);
     m << "Batch Control service class " << rec(LI::BATCH_CONTROL).trimmed(bc::serviceClassCode)
       << " does not match the Batch Header ("
       << recAt(P, LI::BATCH_HEADER).trimmed(bh::serviceClassCode) << ").";
     break;
-  case K::BC_COUNT: total(LI::BATCH_CONTROL, bc::entryAddendaCount, "Entry/Addenda Count", false, true); break;
-  case K::BC_COUNT_FORMAT: total(LI::BATCH_CONTROL, bc::entryAddendaCount, "Entry/Addenda Count", false, false); break;
-  case K::BC_HASH: total(LI::BATCH_CONTROL, bc::entryHash, "Entry Hash", false, true); break;
-  case K::BC_HASH_FORMAT: total(LI::BATCH_CONTROL, bc::entryHash, "Entry Hash", false, false); break;
-  case K::BC_DEBIT: total(LI::BATCH_CONTROL, bc::totalDebit, "Total Debit", true, true); break;
-  case K::BC_DEBIT_FORMAT: total(LI::BATCH_CONTROL, bc::totalDebit, "Total Debit", true, false); break;
-  case K::BC_CREDIT: total(LI::BATCH_CONTROL, bc::totalCredit, "Total Credit", true, true); break;
-  case K::BC_CREDIT_FORMAT: total(LI::BATCH_CONTROL, bc::totalCredit, "Total Credit", true, false); break;
+  case K::BC_COUNT:
+    total(LI::BATCH_CONTROL, bc::entryAddendaCount, "Entry/Addenda Count", false, true);
+    break;
+  case K::BC_COUNT_FORMAT:
+    total(LI::BATCH_CONTROL, bc::entryAddendaCount, "Entry/Addenda Count", false, false);
+    break;
+  case K::BC_HASH:
+    total(LI::BATCH_CONTROL, bc::entryHash, "Entry Hash", false, true);
+    break;
+  case K::BC_HASH_FORMAT:
+    total(LI::BATCH_CONTROL, bc::entryHash, "Entry Hash", false, false);
+    break;
+  case K::BC_DEBIT:
+    total(LI::BATCH_CONTROL, bc::totalDebit, "Total Debit", true, true);
+    break;
+  case K::BC_DEBIT_FORMAT:
+    total(LI::BATCH_CONTROL, bc::totalDebit, "Total Debit", true, false);
+    break;
+  case K::BC_CREDIT:
+    total(LI::BATCH_CONTROL, bc::totalCredit, "Total Credit", true, true);
+    break;
+  case K::BC_CREDIT_FORMAT:
+    total(LI::BATCH_CONTROL, bc::totalCredit, "Total Credit", true, false);
+    break;
   case K::BC_COMPANY_ID:
     f = fieldOf(LI::BATCH_CONTROL, bc::companyIdentification);
     m << "Batch Control Company Identification \""
@@ -216,18 +263,42 @@ Issue AchAnalysis::issue(size_t k) const {
       << " does not match the Batch Header (" << recAt(P, LI::BATCH_HEADER).raw(bh::batchNumber)
       << ").";
     break;
-  case K::FC_BATCH_COUNT: total(LI::FILE_CONTROL, fc::batchCount, "Batch Count", false, true); break;
-  case K::FC_BATCH_COUNT_FORMAT: total(LI::FILE_CONTROL, fc::batchCount, "Batch Count", false, false); break;
-  case K::FC_BLOCK_COUNT: total(LI::FILE_CONTROL, fc::blockCount, "Block Count", false, true); break;
-  case K::FC_BLOCK_COUNT_FORMAT: total(LI::FILE_CONTROL, fc::blockCount, "Block Count", false, false); break;
-  case K::FC_COUNT: total(LI::FILE_CONTROL, fc::entryAddendaCount, "Entry/Addenda Count", false, true); break;
-  case K::FC_COUNT_FORMAT: total(LI::FILE_CONTROL, fc::entryAddendaCount, "Entry/Addenda Count", false, false); break;
-  case K::FC_HASH: total(LI::FILE_CONTROL, fc::entryHash, "Entry Hash", false, true); break;
-  case K::FC_HASH_FORMAT: total(LI::FILE_CONTROL, fc::entryHash, "Entry Hash", false, false); break;
-  case K::FC_DEBIT: total(LI::FILE_CONTROL, fc::totalDebit, "Total Debit", true, true); break;
-  case K::FC_DEBIT_FORMAT: total(LI::FILE_CONTROL, fc::totalDebit, "Total Debit", true, false); break;
-  case K::FC_CREDIT: total(LI::FILE_CONTROL, fc::totalCredit, "Total Credit", true, true); break;
-  case K::FC_CREDIT_FORMAT: total(LI::FILE_CONTROL, fc::totalCredit, "Total Credit", true, false); break;
+  case K::FC_BATCH_COUNT:
+    total(LI::FILE_CONTROL, fc::batchCount, "Batch Count", false, true);
+    break;
+  case K::FC_BATCH_COUNT_FORMAT:
+    total(LI::FILE_CONTROL, fc::batchCount, "Batch Count", false, false);
+    break;
+  case K::FC_BLOCK_COUNT:
+    total(LI::FILE_CONTROL, fc::blockCount, "Block Count", false, true);
+    break;
+  case K::FC_BLOCK_COUNT_FORMAT:
+    total(LI::FILE_CONTROL, fc::blockCount, "Block Count", false, false);
+    break;
+  case K::FC_COUNT:
+    total(LI::FILE_CONTROL, fc::entryAddendaCount, "Entry/Addenda Count", false, true);
+    break;
+  case K::FC_COUNT_FORMAT:
+    total(LI::FILE_CONTROL, fc::entryAddendaCount, "Entry/Addenda Count", false, false);
+    break;
+  case K::FC_HASH:
+    total(LI::FILE_CONTROL, fc::entryHash, "Entry Hash", false, true);
+    break;
+  case K::FC_HASH_FORMAT:
+    total(LI::FILE_CONTROL, fc::entryHash, "Entry Hash", false, false);
+    break;
+  case K::FC_DEBIT:
+    total(LI::FILE_CONTROL, fc::totalDebit, "Total Debit", true, true);
+    break;
+  case K::FC_DEBIT_FORMAT:
+    total(LI::FILE_CONTROL, fc::totalDebit, "Total Debit", true, false);
+    break;
+  case K::FC_CREDIT:
+    total(LI::FILE_CONTROL, fc::totalCredit, "Total Credit", true, true);
+    break;
+  case K::FC_CREDIT_FORMAT:
+    total(LI::FILE_CONTROL, fc::totalCredit, "Total Credit", true, false);
+    break;
   case K::FC_RESERVED:
     f = fieldOf(LI::FILE_CONTROL, fc::reserved);
     m << "Reserved area of the File Control record should be blank.";
@@ -237,7 +308,9 @@ Issue AchAnalysis::issue(size_t k) const {
       << " records, which is not a multiple of 10. Many banks require padding with lines of 94 "
          "nines.";
     break;
-  case K::EXTRA_PADDING: m << "File contains a full block or more of unnecessary padding lines."; break;
+  case K::EXTRA_PADDING:
+    m << "File contains a full block or more of unnecessary padding lines.";
+    break;
 
   // File Header rules.
   case K::PRIORITY_CODE:
@@ -280,7 +353,8 @@ Issue AchAnalysis::issue(size_t k) const {
     break;
   case K::RECORD_SIZE:
     f = fieldOf(LI::FILE_HEADER, fh::recordSize);
-    m << "Record Size must be \"094\" (found \"" << rec(LI::FILE_HEADER).raw(fh::recordSize) << "\").";
+    m << "Record Size must be \"094\" (found \"" << rec(LI::FILE_HEADER).raw(fh::recordSize)
+      << "\").";
     break;
   case K::BLOCKING_FACTOR:
     f = fieldOf(LI::FILE_HEADER, fh::blockingFactor);
@@ -289,7 +363,8 @@ Issue AchAnalysis::issue(size_t k) const {
     break;
   case K::FORMAT_CODE:
     f = fieldOf(LI::FILE_HEADER, fh::formatCode);
-    m << "Format Code must be \"1\" (found \"" << rec(LI::FILE_HEADER).raw(fh::formatCode) << "\").";
+    m << "Format Code must be \"1\" (found \"" << rec(LI::FILE_HEADER).raw(fh::formatCode)
+      << "\").";
     break;
 
   // Batch Header rules.
@@ -331,10 +406,12 @@ Issue AchAnalysis::issue(size_t k) const {
     f = fieldOf(LI::BATCH_HEADER, bh::effectiveEntryDate);
     std::u16string iso = isoDate(*parseYYMMDD(rec(LI::BATCH_HEADER).raw(bh::effectiveEntryDate)));
     m << "Effective Entry Date " << iso;
-    if (si.kind == K::EFFECTIVE_WEEKEND) m << " falls on a weekend; it will settle on the next banking day.";
+    if (si.kind == K::EFFECTIVE_WEEKEND)
+      m << " falls on a weekend; it will settle on the next banking day.";
     else if (si.kind == K::EFFECTIVE_PAST)
       m << " is before the file creation date; the bank will treat it as stale-dated.";
-    else m << " is in the past.";
+    else
+      m << " is in the past.";
     break;
   }
   case K::SETTLEMENT_DATE_SET:
@@ -359,7 +436,8 @@ Issue AchAnalysis::issue(size_t k) const {
   // Entry Detail rules.
   case K::TRANSACTION_CODE:
     f = fieldOf(LI::ENTRY_DETAIL, ed::transactionCode);
-    m << "Transaction Code \"" << rec(LI::ENTRY_DETAIL).raw(ed::transactionCode) << "\" is not valid.";
+    m << "Transaction Code \"" << rec(LI::ENTRY_DETAIL).raw(ed::transactionCode)
+      << "\" is not valid.";
     break;
   case K::DEBIT_IN_CREDIT_BATCH:
     f = fieldOf(LI::ENTRY_DETAIL, ed::transactionCode);
@@ -394,7 +472,8 @@ Issue AchAnalysis::issue(size_t k) const {
     Record r = rec(LI::ENTRY_DETAIL);
     f = FieldRef{4, 12, "Routing Number"};
     m << "Routing number " << r.raw(ed::rdfiId) << r.raw(ed::checkDigit)
-      << " fails the ABA check digit (expected " << static_cast<int64_t>(abaCheckDigit(r.raw(ed::rdfiId)))
+      << " fails the ABA check digit (expected "
+      << static_cast<int64_t>(abaCheckDigit(r.raw(ed::rdfiId)))
       << "). This entry will be rejected.";
     break;
   }
@@ -418,7 +497,7 @@ Issue AchAnalysis::issue(size_t k) const {
   case K::PRENOTE_AMOUNT: {
     Record r = rec(LI::ENTRY_DETAIL);
     f = fieldOf(LI::ENTRY_DETAIL, ed::amount);
-    const TransactionCodeInfo* tx = lookupTransactionCode(r.raw(ed::transactionCode));
+    const TransactionCodeInfo *tx = lookupTransactionCode(r.raw(ed::transactionCode));
     m << "Transaction code " << r.trimmed(ed::transactionCode) << " (" << (tx ? tx->label : "")
       << ") must have a zero amount.";
     break;
@@ -464,12 +543,14 @@ Issue AchAnalysis::issue(size_t k) const {
     break;
   case K::TRACE_DUPLICATE:
     f = fieldOf(LI::ENTRY_DETAIL, ed::traceNumber);
-    m << "Duplicate trace number " << rec(LI::ENTRY_DETAIL).raw(ed::traceNumber) << " (also on line "
-      << static_cast<int64_t>(P) << ").";
+    m << "Duplicate trace number " << rec(LI::ENTRY_DETAIL).raw(ed::traceNumber)
+      << " (also on line " << static_cast<int64_t>(P) << ").";
     break;
 
   // Addenda rules.
-  case K::UNEXPECTED_ADDENDA: m << "Addenda record follows an entry whose Addenda Record Indicator is 0."; break;
+  case K::UNEXPECTED_ADDENDA:
+    m << "Addenda record follows an entry whose Addenda Record Indicator is 0.";
+    break;
   case K::TOO_MANY_ADDENDA:
     m << recAt(P, LI::BATCH_HEADER).trimmed(bh::secCode)
       << " entries may carry only one addenda record.";
@@ -478,7 +559,8 @@ Issue AchAnalysis::issue(size_t k) const {
     f = fieldOf(LI::ADDENDA_05, a05::addendaSequenceNumber);
     std::u16string seq;
     appendInt(seq, P);
-    while (seq.size() < 4) seq.insert(seq.begin(), u'0');
+    while (seq.size() < 4)
+      seq.insert(seq.begin(), u'0');
     m << "Addenda Sequence Number should be " << seq << " (found \""
       << rec(LI::ADDENDA_05).raw(a05::addendaSequenceNumber) << "\").";
     break;
@@ -517,7 +599,8 @@ Issue AchAnalysis::issue(size_t k) const {
 std::vector<Issue> AchAnalysis::allIssues() const {
   std::vector<Issue> out;
   out.reserve(issues.size());
-  for (size_t k = 0; k < issues.size(); ++k) out.push_back(issue(k));
+  for (size_t k = 0; k < issues.size(); ++k)
+    out.push_back(issue(k));
   return out;
 }
 

@@ -149,8 +149,8 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
 
   Writer w;
   // About 1,000 characters per transfer: reserve once for large files.
-  w.out.reserve(std::min(2048 + transfers.size() * 1024 + a.batches.size() * 1024,
-                         MAX_RESULT_BYTES + 4096));
+  w.out.reserve(
+      std::min(2048 + transfers.size() * 1024 + a.batches.size() * 1024, MAX_RESULT_BYTES + 4096));
   auto refused = [&] {
     if (counts)
       counts->error = tooLargeMessage();

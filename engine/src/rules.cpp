@@ -1,14 +1,18 @@
 // The field rules of the File Header, Batch Header, Entry Detail and addenda records, and the
 // lower-case rule, run by the record pass right after each record is read.
+#include "analyzer.hpp"
 #include <algorithm>
 #include <unordered_map>
-#include "analyzer.hpp"
 
 namespace ach::detail {
 
 namespace {
-bool isDigitsOfLength(std::u16string_view s, size_t n) { return s.size() == n && isDigits(s); }
-bool isUpperAZ(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool isDigitsOfLength(std::u16string_view s, size_t n) {
+  return s.size() == n && isDigits(s);
+}
+bool isUpperAZ(char16_t c) {
+  return c >= u'A' && c <= u'Z';
+}
 } // namespace
 
 // The benchmark builds the engine a second time with ACH_STRUCTURE_ONLY to measure what the
@@ -19,15 +23,18 @@ constexpr bool FIELD_RULES = false;
 constexpr bool FIELD_RULES = true;
 #endif
 
-void Analyzer::checkLowercase(const Layout& l, uint32_t lineNo, int skipField) {
-  if (!FIELD_RULES) return;
-  const char16_t* r = rec_.text.data();
+void Analyzer::checkLowercase(const Layout &l, uint32_t lineNo, int skipField) {
+  if (!FIELD_RULES)
+    return;
+  const char16_t *r = rec_.text.data();
   for (size_t i = 0; i < l.fields.size(); ++i) {
-    const FieldDef& f = l.fields[i];
-    if (f.type != FieldType::AN || static_cast<int>(i) == skipField) continue;
+    const FieldDef &f = l.fields[i];
+    if (f.type != FieldType::AN || static_cast<int>(i) == skipField)
+      continue;
     for (int c = f.start - 1; c < f.end; ++c)
       if (static_cast<char16_t>(r[c] - u'a') < 26) {
-        add(IssueKind::LOWERCASE, lineNo, (static_cast<uint32_t>(l.id) << 8) | static_cast<uint32_t>(i));
+        add(IssueKind::LOWERCASE, lineNo,
+            (static_cast<uint32_t>(l.id) << 8) | static_cast<uint32_t>(i));
         return;
       }
   }
@@ -39,7 +46,8 @@ void Analyzer::validateFileHeader() {
     return;
   }
   const uint32_t L = rec_.line;
-  if (rec_.trimmed(fh::priorityCode) != u"01") add(IssueKind::PRIORITY_CODE, L);
+  if (rec_.trimmed(fh::priorityCode) != u"01")
+    add(IssueKind::PRIORITY_CODE, L);
   std::u16string_view dest = rec_.trimmed(fh::immediateDestination);
   if (!isDigits(dest) || (dest.size() != 9 && dest.size() != 10))
     add(IssueKind::IMMEDIATE_DESTINATION, L);
@@ -47,91 +55,113 @@ void Analyzer::validateFileHeader() {
     add(IssueKind::IMMEDIATE_DESTINATION_CHECK, L);
   else if (dest.size() == 9 && rec_.raw(fh::immediateDestination)[0] != u' ')
     add(IssueKind::IMMEDIATE_DESTINATION_PAD, L);
-  if (rec_.trimmed(fh::immediateOrigin).empty()) add(IssueKind::IMMEDIATE_ORIGIN, L);
+  if (rec_.trimmed(fh::immediateOrigin).empty())
+    add(IssueKind::IMMEDIATE_ORIGIN, L);
   fileDate_ = parseYYMMDD(rec_.raw(fh::fileCreationDate));
-  if (!fileDate_) add(IssueKind::FILE_DATE, L);
+  if (!fileDate_)
+    add(IssueKind::FILE_DATE, L);
   std::u16string_view t = rec_.raw(fh::fileCreationTime);
   if (!isBlank(t)) {
     bool ok = isDigitsOfLength(t, 4) && (t[0] - u'0') * 10 + (t[1] - u'0') < 24 &&
               (t[2] - u'0') * 10 + (t[3] - u'0') < 60;
-    if (!ok) add(IssueKind::FILE_TIME, L);
+    if (!ok)
+      add(IssueKind::FILE_TIME, L);
   }
   std::u16string_view m = rec_.raw(fh::fileIdModifier);
-  if (!(m.size() == 1 && (isUpperAZ(m[0]) || isDigit(m[0])))) add(IssueKind::FILE_ID_MODIFIER, L);
-  if (rec_.raw(fh::recordSize) != u"094") add(IssueKind::RECORD_SIZE, L);
-  if (rec_.raw(fh::blockingFactor) != u"10") add(IssueKind::BLOCKING_FACTOR, L);
-  if (rec_.raw(fh::formatCode) != u"1") add(IssueKind::FORMAT_CODE, L);
+  if (!(m.size() == 1 && (isUpperAZ(m[0]) || isDigit(m[0]))))
+    add(IssueKind::FILE_ID_MODIFIER, L);
+  if (rec_.raw(fh::recordSize) != u"094")
+    add(IssueKind::RECORD_SIZE, L);
+  if (rec_.raw(fh::blockingFactor) != u"10")
+    add(IssueKind::BLOCKING_FACTOR, L);
+  if (rec_.raw(fh::formatCode) != u"1")
+    add(IssueKind::FORMAT_CODE, L);
   checkLowercase(*rec_.layout, L);
 }
 
 void Analyzer::validateBatchHeader() {
-  if (!FIELD_RULES) return;
+  if (!FIELD_RULES)
+    return;
   const uint32_t L = rec_.line;
-  if (!isServiceClassCode(batch_.serviceClass)) add(IssueKind::SERVICE_CLASS, L);
-  if (rec_.trimmed(bh::companyName).empty()) add(IssueKind::COMPANY_NAME, L);
-  if (rec_.trimmed(bh::companyIdentification).empty()) add(IssueKind::COMPANY_ID, L);
+  if (!isServiceClassCode(batch_.serviceClass))
+    add(IssueKind::SERVICE_CLASS, L);
+  if (rec_.trimmed(bh::companyName).empty())
+    add(IssueKind::COMPANY_NAME, L);
+  if (rec_.trimmed(bh::companyIdentification).empty())
+    add(IssueKind::COMPANY_ID, L);
   if (!isSecCode(batch_.sec))
     add(IssueKind::SEC_CODE, L);
   else if (batch_.iat)
     add(IssueKind::IAT_LIMITED, L);
-  if (rec_.trimmed(bh::companyEntryDescription).empty()) add(IssueKind::ENTRY_DESCRIPTION, L);
+  if (rec_.trimmed(bh::companyEntryDescription).empty())
+    add(IssueKind::ENTRY_DESCRIPTION, L);
   auto eff = parseYYMMDD(rec_.raw(bh::effectiveEntryDate));
   if (!eff) {
     add(IssueKind::EFFECTIVE_DATE, L);
   } else {
     int wd = weekday(*eff);
-    if (wd == 0 || wd == 6) add(IssueKind::EFFECTIVE_WEEKEND, L);
-    if (a_.fileHeaderLine != 0 && fileDate_ && *eff < *fileDate_) add(IssueKind::EFFECTIVE_PAST, L);
-    if (opt_.today && *eff < *opt_.today) add(IssueKind::EFFECTIVE_BEFORE_TODAY, L);
+    if (wd == 0 || wd == 6)
+      add(IssueKind::EFFECTIVE_WEEKEND, L);
+    if (a_.fileHeaderLine != 0 && fileDate_ && *eff < *fileDate_)
+      add(IssueKind::EFFECTIVE_PAST, L);
+    if (opt_.today && *eff < *opt_.today)
+      add(IssueKind::EFFECTIVE_BEFORE_TODAY, L);
   }
-  if (!isBlank(rec_.raw(bh::settlementDate))) add(IssueKind::SETTLEMENT_DATE_SET, L);
+  if (!isBlank(rec_.raw(bh::settlementDate)))
+    add(IssueKind::SETTLEMENT_DATE_SET, L);
   std::u16string_view os = rec_.raw(bh::originatorStatusCode);
-  if (os != u"0" && os != u"1" && os != u"2") add(IssueKind::ORIGINATOR_STATUS, L);
-  if (!isDigitsOfLength(rec_.raw(bh::originatingDfi), 8)) add(IssueKind::ODFI_ID, L);
-  if (!isDigitsOfLength(rec_.raw(bh::batchNumber), 7)) add(IssueKind::BATCH_NUMBER, L);
+  if (os != u"0" && os != u"1" && os != u"2")
+    add(IssueKind::ORIGINATOR_STATUS, L);
+  if (!isDigitsOfLength(rec_.raw(bh::originatingDfi), 8))
+    add(IssueKind::ODFI_ID, L);
+  if (!isDigitsOfLength(rec_.raw(bh::batchNumber), 7))
+    add(IssueKind::BATCH_NUMBER, L);
   checkLowercase(*rec_.layout, L);
 }
 
 namespace {
 // Columns from..from+n-1 (1-based) of the record as a number when they are all digits.
-inline bool digitsAt(const char16_t* r, int from, int n, int64_t& value) {
+inline bool digitsAt(const char16_t *r, int from, int n, int64_t &value) {
   int64_t v = 0;
   for (int i = from - 1; i < from - 1 + n; ++i) {
     auto d = static_cast<char16_t>(r[i] - u'0');
-    if (d > 9) return false;
+    if (d > 9)
+      return false;
     v = v * 10 + d;
   }
   value = v;
   return true;
 }
-inline bool blankAt(const char16_t* r, int from, int to) {
+inline bool blankAt(const char16_t *r, int from, int to) {
   for (int i = from - 1; i < to; ++i)
-    if (!isTrimSpace(r[i])) return false;
+    if (!isTrimSpace(r[i]))
+      return false;
   return true;
 }
-inline bool sameUnits(const char16_t* a, const char16_t* b, int n) {
+inline bool sameUnits(const char16_t *a, const char16_t *b, int n) {
   for (int i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
+    if (a[i] != b[i])
+      return false;
   return true;
 }
 } // namespace
 
-void Analyzer::validateEntry(const Layout& l, uint32_t L) {
+void Analyzer::validateEntry(const Layout &l, uint32_t L) {
   const bool isCtx = l.id == LayoutId::ENTRY_DETAIL_CTX;
   // Receiver name columns: 55-76, or 59-74 in a CTX batch. The other columns are shared.
   const int nameFrom = isCtx ? 59 : 55, nameTo = isCtx ? 74 : 76;
   // IAT records do not fit these layouts: their values still count, their fields go unchecked.
   const bool rules = FIELD_RULES && !batch_.iat;
-  const char16_t* r = rec_.text.data();
+  const char16_t *r = rec_.text.data();
 
-  const TransactionCodeInfo* tx = lookupTransactionCode(std::u16string_view(r + 1, 2));
+  const TransactionCodeInfo *tx = lookupTransactionCode(std::u16string_view(r + 1, 2));
   int64_t rdfiValue = 0, amountValue = 0, traceValue = 0;
   const bool rdfiOk = digitsAt(r, 4, 8, rdfiValue);
   const bool cdOk = isDigit(r[11]);
   const bool amountOk = digitsAt(r, 30, 10, amountValue);
   const char16_t indicator = r[78];
   const bool traceOk = digitsAt(r, 80, 15, traceValue);
-  const char16_t* trace = r + 79;
+  const char16_t *trace = r + 79;
 
   if (rules) {
     if (!tx) {
@@ -143,7 +173,8 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
         add(IssueKind::CREDIT_IN_DEBIT_BATCH, L);
       if (batch_.debitOnly && tx->direction == Direction::Credit)
         add(IssueKind::CREDIT_NOT_ALLOWED, L, a_.batches.back().headerLine);
-      if (tx->kind == TxKind::Return) add(IssueKind::RETURN_CODE, L);
+      if (tx->kind == TxKind::Return)
+        add(IssueKind::RETURN_CODE, L);
     }
     if (!rdfiOk || !cdOk)
       add(IssueKind::RDFI_ID, L);
@@ -157,7 +188,8 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
       bool unusual = false;
       for (int i = 12; i < 29; ++i) {
         char16_t c = r[i];
-        if (!(static_cast<char16_t>((c | 0x20) - u'a') < 26 || isDigit(c) || c == u' ' || c == u'-'))
+        if (!(static_cast<char16_t>((c | 0x20) - u'a') < 26 || isDigit(c) || c == u' ' ||
+              c == u'-'))
           unusual = true;
       }
       if (unusual)
@@ -170,40 +202,47 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
     } else if (tx) {
       if ((tx->kind == TxKind::Prenote || tx->kind == TxKind::Zero) && amountValue != 0)
         add(IssueKind::PRENOTE_AMOUNT, L);
-      if (tx->kind == TxKind::Live && amountValue == 0) add(IssueKind::ZERO_AMOUNT, L);
+      if (tx->kind == TxKind::Live && amountValue == 0)
+        add(IssueKind::ZERO_AMOUNT, L);
     }
     if (blankAt(r, nameFrom, nameTo))
       add(isCtx ? IssueKind::RECEIVER_NAME_CTX : IssueKind::RECEIVER_NAME, L);
-    if (indicator != u'0' && indicator != u'1') add(IssueKind::ADDENDA_INDICATOR, L);
-    if (tx && tx->kind == TxKind::Zero && indicator != u'1') add(IssueKind::ZERO_NEEDS_ADDENDA, L);
-    if (!traceOk) add(IssueKind::TRACE_FORMAT, L);
+    if (indicator != u'0' && indicator != u'1')
+      add(IssueKind::ADDENDA_INDICATOR, L);
+    if (tx && tx->kind == TxKind::Zero && indicator != u'1')
+      add(IssueKind::ZERO_NEEDS_ADDENDA, L);
+    if (!traceOk)
+      add(IssueKind::TRACE_FORMAT, L);
   }
 
   if (traceOk) {
     if (rules) {
-      const char16_t* odfi = batch_.header.data() + 79;
+      const char16_t *odfi = batch_.header.data() + 79;
       if (batch_.odfiDigits && !sameUnits(odfi, trace, 8))
         add(IssueKind::TRACE_ODFI, L, a_.batches.back().headerLine);
-      if (batch_.prevTraceValid && !(std::u16string_view(trace, 15) >
-                                     std::u16string_view(batch_.prevTrace.data(), 15)))
+      if (batch_.prevTraceValid &&
+          !(std::u16string_view(trace, 15) > std::u16string_view(batch_.prevTrace.data(), 15)))
         add(IssueKind::TRACE_ORDER, L);
     }
-    if (const uint32_t* first = seenTraces_.findOrInsert(static_cast<uint64_t>(traceValue), L);
+    if (const uint32_t *first = seenTraces_.findOrInsert(static_cast<uint64_t>(traceValue), L);
         first && rules)
       add(IssueKind::TRACE_DUPLICATE, L, *first);
     std::copy_n(trace, 15, batch_.prevTrace.begin());
   }
   batch_.prevTraceValid = traceOk;
-  if (rules) checkLowercase(l, L, ed::dfiAccountNumber);
+  if (rules)
+    checkLowercase(l, L, ed::dfiAccountNumber);
 
   // Totals and summary.
-  Totals& t = batch_.totals;
+  Totals &t = batch_.totals;
   ++t.count;
   ++t.entries;
-  if (rdfiOk) t.hash += rdfiValue;
+  if (rdfiOk)
+    t.hash += rdfiValue;
   if (tx && amountOk) {
-    AchSummary& s = a_.summary;
-    if (tx->kind == TxKind::Prenote) ++s.prenotes;
+    AchSummary &s = a_.summary;
+    if (tx->kind == TxKind::Prenote)
+      ++s.prenotes;
     if (tx->direction == Direction::Debit) {
       t.debit += amountValue;
       s.totalDebitCents += amountValue;
@@ -219,7 +258,8 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
   if (amountOk && amountValue != 0) {
     uint64_t h = 1469598103934665603ULL;
     auto mixIn = [&](std::u16string_view s) {
-      for (char16_t c : s) h = (h ^ c) * 1099511628211ULL;
+      for (char16_t c : s)
+        h = (h ^ c) * 1099511628211ULL;
       h = (h ^ u'|') * 1099511628211ULL;
     };
     mixIn(std::u16string_view(r + 3, 9));
@@ -232,37 +272,44 @@ void Analyzer::validateEntry(const Layout& l, uint32_t L) {
 
 void Analyzer::validateAddenda(uint32_t L, uint32_t n) {
   std::u16string_view type = rec_.trimmed(1); // addendaTypeCode in every addenda layout
-  if (type == u"05") ++entry_.addenda05;
-  if (!FIELD_RULES || batch_.iat) return;
+  if (type == u"05")
+    ++entry_.addenda05;
+  if (!FIELD_RULES || batch_.iat)
+    return;
   std::u16string_view entryText{entry_.text.data(), entry_.text.size()};
   const int fInd = batch_.ctx ? ctx::addendaIndicator : ed::addendaIndicator;
-  const Layout& el = layout(batch_.ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
-  if (fieldText(entryText, el.fields[fInd]) == u"0") add(IssueKind::UNEXPECTED_ADDENDA, L);
+  const Layout &el = layout(batch_.ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
+  if (fieldText(entryText, el.fields[fInd]) == u"0")
+    add(IssueKind::UNEXPECTED_ADDENDA, L);
   if (type == u"05") {
     if (entry_.addenda05 > 1 && isSingleAddendaSec(batch_.sec))
       add(IssueKind::TOO_MANY_ADDENDA, L, a_.batches.back().headerLine);
     auto seq = toInt(rec_.trimmed(a05::addendaSequenceNumber));
-    if (!seq || *seq != static_cast<int64_t>(n)) add(IssueKind::ADDENDA_SEQUENCE, L, n);
+    if (!seq || *seq != static_cast<int64_t>(n))
+      add(IssueKind::ADDENDA_SEQUENCE, L, n);
     if (rec_.raw(a05::entryDetailSequenceNumber) != entryText.substr(87, 7))
       add(IssueKind::ADDENDA_ENTRY_SEQ, L, entry_.line);
   }
   bool iatType = type.size() == 2 && type[0] == u'1' && type[1] >= u'0' && type[1] <= u'8';
-  if (iatType) add(IssueKind::ADDENDA_TYPE_SEC, L); // the batch is not IAT here
+  if (iatType)
+    add(IssueKind::ADDENDA_TYPE_SEC, L); // the batch is not IAT here
   if (!(type == u"05" || type == u"98" || type == u"99" || type == u"02" || iatType))
     add(IssueKind::ADDENDA_TYPE, L);
   if (batch_.ctx) {
     std::u16string_view declared =
         trim(fieldText(entryText, layout(LayoutId::ENTRY_DETAIL_CTX).fields[ctx::numberOfAddenda]));
     auto d = toInt(declared);
-    if (d && *d < static_cast<int64_t>(n)) add(IssueKind::CTX_ADDENDA_COUNT_MORE, L, entry_.line);
+    if (d && *d < static_cast<int64_t>(n))
+      add(IssueKind::CTX_ADDENDA_COUNT_MORE, L, entry_.line);
   }
 }
 
 void Analyzer::duplicates() {
   // Group candidates by key, keys in the order of their first entry; hashes that collide are
   // told apart by comparing the keys themselves.
-  if (dupCandidates_.size() < 2) return;
-  const Layout& el = layout(LayoutId::ENTRY_DETAIL);
+  if (dupCandidates_.size() < 2)
+    return;
+  const Layout &el = layout(LayoutId::ENTRY_DETAIL);
   auto keyOf = [&](uint32_t e) {
     Record r = a_.record(a_.entries[e].line, el);
     std::u16string k(r.view().substr(3, 9));
@@ -278,28 +325,33 @@ void Analyzer::duplicates() {
   // candidates whose hash shares a slot with another's, which includes every member of every
   // group of two or more; the exact grouping below then works on those few, not on all.
   size_t bits = 1024;
-  while (bits < dupCandidates_.size() * 8) bits *= 2;
+  while (bits < dupCandidates_.size() * 8)
+    bits *= 2;
   int shift = 64;
-  for (size_t b = bits; b > 1; b /= 2) --shift;
+  for (size_t b = bits; b > 1; b /= 2)
+    --shift;
   auto slotOf = [&](uint64_t h) {
     return static_cast<size_t>((h * 0x9E3779B97F4A7C15ULL) >> shift);
   };
   std::vector<uint64_t> once(bits / 64), twice(bits / 64);
-  for (const DupCandidate& c : dupCandidates_) {
+  for (const DupCandidate &c : dupCandidates_) {
     size_t s = slotOf(c.hash);
     uint64_t bit = uint64_t{1} << (s % 64);
-    if (once[s / 64] & bit) twice[s / 64] |= bit;
+    if (once[s / 64] & bit)
+      twice[s / 64] |= bit;
     once[s / 64] |= bit;
   }
   std::vector<DupCandidate> kept;
-  for (const DupCandidate& c : dupCandidates_) {
+  for (const DupCandidate &c : dupCandidates_) {
     size_t s = slotOf(c.hash);
-    if (twice[s / 64] & (uint64_t{1} << (s % 64))) kept.push_back(c);
+    if (twice[s / 64] & (uint64_t{1} << (s % 64)))
+      kept.push_back(c);
   }
   std::vector<DupCandidate>().swap(dupCandidates_);
   std::vector<uint64_t>().swap(once);
   std::vector<uint64_t>().swap(twice);
-  if (kept.size() < 2) return;
+  if (kept.size() < 2)
+    return;
 
   U64Map groupOfHash;
   groupOfHash.reserve(kept.size());
@@ -309,7 +361,7 @@ void Analyzer::duplicates() {
   std::unordered_map<std::u16string, uint32_t> collided;
   for (size_t i = 0; i < kept.size(); ++i) {
     auto next = static_cast<uint32_t>(groupFirst.size());
-    const uint32_t* g = groupOfHash.findOrInsert(kept[i].hash, next);
+    const uint32_t *g = groupOfHash.findOrInsert(kept[i].hash, next);
     uint32_t gid = next;
     if (g) {
       gid = *g;
@@ -328,7 +380,8 @@ void Analyzer::duplicates() {
   }
   std::vector<uint32_t> offset(groupFirst.size(), UINT32_MAX);
   for (size_t g = 0; g < groupFirst.size(); ++g) {
-    if (groupSize[g] < 2) continue;
+    if (groupSize[g] < 2)
+      continue;
     offset[g] = static_cast<uint32_t>(a_.dupLines.size());
     a_.dupLines.push_back(groupSize[g]);
     a_.dupLines.resize(a_.dupLines.size() + groupSize[g]);
@@ -336,11 +389,13 @@ void Analyzer::duplicates() {
   std::vector<uint32_t> filled(groupFirst.size(), 0);
   for (size_t i = 0; i < kept.size(); ++i) {
     uint32_t g = groupOf[i];
-    if (offset[g] == UINT32_MAX) continue;
+    if (offset[g] == UINT32_MAX)
+      continue;
     a_.dupLines[offset[g] + 1 + filled[g]++] = a_.entries[kept[i].entry].line;
   }
   for (size_t g = 0; g < groupFirst.size(); ++g)
-    if (offset[g] != UINT32_MAX) addLate(IssueKind::POSSIBLE_DUPLICATE, a_.dupLines[offset[g] + 2], offset[g]);
+    if (offset[g] != UINT32_MAX)
+      addLate(IssueKind::POSSIBLE_DUPLICATE, a_.dupLines[offset[g] + 2], offset[g]);
 }
 
 } // namespace ach::detail

@@ -8,7 +8,7 @@ using namespace ach;
 using namespace ach::test;
 
 namespace {
-std::vector<std::string> rows(const std::u16string& csv) {
+std::vector<std::string> rows(const std::u16string &csv) {
   std::vector<std::string> out;
   std::string s = s8(csv);
   size_t from = 0;
@@ -21,23 +21,24 @@ std::vector<std::string> rows(const std::u16string& csv) {
 
 TEST(CsvExport, IssuesOfTheBrokenSampleByteExact) {
   AchAnalysis a = analyzeAch(readSample("broken-payroll.ach"), {CivilDate{2026, 12, 1}});
-  EXPECT_EQ(s8(issuesToCsv(a)),
-            "Severity,Line,Field,Positions,Code,Message\r\n"
-            "error,1,,,LINE_LENGTH,Record is 79 characters long; every record must be exactly 94. "
-            "Trailing spaces may have been stripped by a text editor or spreadsheet.\r\n"
-            "error,4,Routing Number,4-12,ROUTING_CHECK_DIGIT,Routing number 111000615 fails the ABA "
-            "check digit (expected 4). This entry will be rejected.\r\n"
-            "error,7,Amount,30-39,PRENOTE_AMOUNT,Transaction code 23 (Checking credit prenote) must "
-            "have a zero amount.\r\n"
-            "error,8,Total Credit Entry Dollar Amount,33-44,BC_CREDIT,\"Total Credit is $8,435.40 but "
-            "the records add up to $8,437.40.\"\r\n"
-            "error,14,Total Credit Entry Dollar Amount,44-55,FC_CREDIT,\"Total Credit is $20,935.40 "
-            "but the records add up to $20,937.40.\"\r\n"
-            "warning,6,Receiver Name,55-76,LOWERCASE,Receiver Name contains lowercase letters; some "
-            "banks only accept uppercase.\r\n");
+  EXPECT_EQ(
+      s8(issuesToCsv(a)),
+      "Severity,Line,Field,Positions,Code,Message\r\n"
+      "error,1,,,LINE_LENGTH,Record is 79 characters long; every record must be exactly 94. "
+      "Trailing spaces may have been stripped by a text editor or spreadsheet.\r\n"
+      "error,4,Routing Number,4-12,ROUTING_CHECK_DIGIT,Routing number 111000615 fails the ABA "
+      "check digit (expected 4). This entry will be rejected.\r\n"
+      "error,7,Amount,30-39,PRENOTE_AMOUNT,Transaction code 23 (Checking credit prenote) must "
+      "have a zero amount.\r\n"
+      "error,8,Total Credit Entry Dollar Amount,33-44,BC_CREDIT,\"Total Credit is $8,435.40 but "
+      "the records add up to $8,437.40.\"\r\n"
+      "error,14,Total Credit Entry Dollar Amount,44-55,FC_CREDIT,\"Total Credit is $20,935.40 "
+      "but the records add up to $20,937.40.\"\r\n"
+      "warning,6,Receiver Name,55-76,LOWERCASE,Receiver Name contains lowercase letters; some "
+      "banks only accept uppercase.\r\n");
   AchAnalysis noControl = analyzeAch(u"1");
   bool sawNoLine = false;
-  for (const auto& r : rows(issuesToCsv(noControl)))
+  for (const auto &r : rows(issuesToCsv(noControl)))
     if (r.find("NO_FILE_CONTROL") != std::string::npos) {
       EXPECT_EQ(r, "error,,,,NO_FILE_CONTROL,No File Control (record type 9) found.");
       sawNoLine = true;
@@ -64,7 +65,7 @@ TEST(CsvExport, CellQuotingAndFormulaGuard) {
       {u"=1,2", "\"'=1,2\""},
       {u"", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     std::u16string out;
     appendCsvCell(out, c.in);
     EXPECT_EQ(s8(out), c.out) << s8(c.in);
@@ -89,14 +90,13 @@ TEST(CsvExport, EntriesOfTheValidSample) {
 
 TEST(CsvExport, EntryCellsForOddEntries) {
   auto lines = sampleLines("valid-payroll.ach");
-  setCols(lines[1], 70, 75, u"26 201");   // effective date written as is
-  setCols(lines[2], 2, 3, u"99");        // unknown code
-  setCols(lines[3], 30, 39, u"12.50");   // amount not ten digits
-  setCols(lines[4], 40, 54, u"-EMP,3");  // formula guard inside quotes
+  setCols(lines[1], 70, 75, u"26 201"); // effective date written as is
+  setCols(lines[2], 2, 3, u"99");       // unknown code
+  setCols(lines[3], 30, 39, u"12.50");  // amount not ten digits
+  setCols(lines[4], 40, 54, u"-EMP,3"); // formula guard inside quotes
   // The vendor entry with a payment addenda and a return addenda.
-  lines.insert(lines.begin() + 11,
-               u"799R01021000020000006" + std::u16string(u"ACCOUNT CLOSED") +
-                   std::u16string(44, u' ') + u"021000020000099");
+  lines.insert(lines.begin() + 11, u"799R01021000020000006" + std::u16string(u"ACCOUNT CLOSED") +
+                                       std::u16string(44, u' ') + u"021000020000099");
   AchAnalysis a = analyzeAch(joinCrlf(lines));
   auto r = rows(entriesToCsv(a));
   EXPECT_EQ(r[1].substr(0, 44), "0000001,ACME WIDGETS INC,PPD,26 201,3,99,Unk");

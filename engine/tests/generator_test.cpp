@@ -403,24 +403,15 @@ TEST(Generator, AmountsReadOnlyPlainOrThousandsGroupedText) {
 // Typed amounts: the generator's grammar, no sign at all, the text built from the digits.
 TEST(Generator, TypedDollarAmountsComeBackWithTwoDecimals) {
   const std::pair<const char16_t *, const char *> cases[] = {
-      {u"1250", "1250.00"},
-      {u"$1,250.5", "1250.50"},
-      {u"007", "7.00"},
-      {u" 12.5 ", "12.50"},
-      {u"0", "0.00"},
-      {u"99,999,999.99", "99999999.99"},
-      {u"100000000", nullptr},
-      {u"1000000000000000000000", nullptr},
-      {u"1,25", nullptr},
-      {u"12,50", nullptr},
-      {u"1.", nullptr},
-      {u".5", nullptr},
-      {u"1.234", nullptr},
-      {u"1e3", nullptr},
-      {u"-5", nullptr},
-      {u"-0", nullptr},
-      {u"+5", nullptr},
-      {u"", nullptr},
+      {u"1250", "1250.00"},    {u"$1,250.5", "1250.50"},
+      {u"007", "7.00"},        {u" 12.5 ", "12.50"},
+      {u"0", "0.00"},          {u"99,999,999.99", "99999999.99"},
+      {u"100000000", nullptr}, {u"1000000000000000000000", nullptr},
+      {u"1,25", nullptr},      {u"12,50", nullptr},
+      {u"1.", nullptr},        {u".5", nullptr},
+      {u"1.234", nullptr},     {u"1e3", nullptr},
+      {u"-5", nullptr},        {u"-0", nullptr},
+      {u"+5", nullptr},        {u"", nullptr},
       {u"abc", nullptr},
   };
   for (const auto &[raw, want] : cases) {

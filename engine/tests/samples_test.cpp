@@ -16,7 +16,7 @@ struct Expected {
   int start, end;
 };
 
-void expectIssues(const AchAnalysis& a, const std::vector<Expected>& want) {
+void expectIssues(const AchAnalysis &a, const std::vector<Expected> &want) {
   auto got = a.allIssues();
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -36,7 +36,7 @@ TEST(Samples, ValidPasses) {
   EXPECT_EQ(a.paddingLines, 6u);
   ASSERT_EQ(a.batches.size(), 2u);
   EXPECT_TRUE(a.issues.empty());
-  const AchSummary& s = a.summary;
+  const AchSummary &s = a.summary;
   EXPECT_EQ(s.status, "pass");
   EXPECT_EQ(s.batchCount, 2);
   EXPECT_EQ(s.entryCount, 7);
@@ -119,8 +119,10 @@ TEST(Samples, BrokenWithLaterTodayOrdersWarningsByLine) {
   AchAnalysis a = analyzeAch(readSample("broken-payroll.ach"), {AFTER});
   auto is = a.allIssues();
   std::vector<std::pair<std::string, uint32_t>> warnings;
-  for (const auto& i : is)
-    if (i.severity == Severity::Warning) warnings.emplace_back(std::string(i.code), *i.line);
-  EXPECT_EQ(warnings, (std::vector<std::pair<std::string, uint32_t>>{
-                          {"EFFECTIVE_BEFORE_TODAY", 2}, {"LOWERCASE", 6}, {"EFFECTIVE_BEFORE_TODAY", 9}}));
+  for (const auto &i : is)
+    if (i.severity == Severity::Warning)
+      warnings.emplace_back(std::string(i.code), *i.line);
+  EXPECT_EQ(warnings,
+            (std::vector<std::pair<std::string, uint32_t>>{
+                {"EFFECTIVE_BEFORE_TODAY", 2}, {"LOWERCASE", 6}, {"EFFECTIVE_BEFORE_TODAY", 9}}));
 }

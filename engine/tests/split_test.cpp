@@ -11,7 +11,8 @@ using namespace ach::test;
 TEST(Split, AgreesWithAPlainSplitterAtEveryOffset) {
   auto plain = [](std::u16string_view t) {
     SplitRecordsResult r;
-    if (!t.empty() && t[0] == u'\uFEFF') t.remove_prefix(1);
+    if (!t.empty() && t[0] == u'\uFEFF')
+      t.remove_prefix(1);
     bool crlf = false, lf = false, cr = false;
     std::vector<std::u16string_view> lines;
     size_t from = 0;
@@ -31,26 +32,32 @@ TEST(Split, AgreesWithAPlainSplitterAtEveryOffset) {
       lines.push_back(t.substr(from, i - from));
       from = i + 1;
     }
-    r.lineEnding = crlf ? LineEnding::CRLF : lf ? LineEnding::LF : cr ? LineEnding::CR : LineEnding::None;
+    r.lineEnding = crlf ? LineEnding::CRLF
+                   : lf ? LineEnding::LF
+                   : cr ? LineEnding::CR
+                        : LineEnding::None;
     // Breaks only at the end, after more than one record's worth: an unbroken text.
     std::u16string_view body = t.substr(0, t.find_last_not_of(u"\r\n") + 1);
     if (body.size() > 94 && body.find_first_of(u"\r\n") == std::u16string_view::npos)
       r.lineEnding = LineEnding::None;
     if (r.lineEnding == LineEnding::None) {
-      for (size_t s = 0; s < body.size(); s += 94) r.lines.push_back(body.substr(s, 94));
+      for (size_t s = 0; s < body.size(); s += 94)
+        r.lines.push_back(body.substr(s, 94));
       return r;
     }
     lines.push_back(t.substr(from));
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    while (!lines.empty() && lines.back().empty())
+      lines.pop_back();
     r.lines = lines;
     return r;
   };
-  const char16_t alphabet[] = {u'a', u'a', u'a', u'a', u' ', u'\r', u'\n', u'\t', u'\x0B', u'\x0E',
-                               u'\uFEFF', u'\x00', u'9', u'\xE9', char16_t{0xD800}};
+  const char16_t alphabet[] = {u'a',      u'a',    u'a',  u'a',    u' ',
+                               u'\r',     u'\n',   u'\t', u'\x0B', u'\x0E',
+                               u'\uFEFF', u'\x00', u'9',  u'\xE9', char16_t{0xD800}};
   uint32_t seed = 12345;
   for (int round = 0; round < 3000; ++round) {
     std::u16string t(static_cast<size_t>(round % 211), u'a');
-    for (char16_t& c : t) {
+    for (char16_t &c : t) {
       seed = seed * 1103515245u + 12345u;
       c = alphabet[(seed >> 16) % std::size(alphabet)];
     }
@@ -71,7 +78,7 @@ TEST(Split, AgreesWithAPlainSplitterAtEveryOffset) {
 TEST(Split, BreaksOnlyAtTheEndLeaveATextUnbroken) {
   const std::u16string rec(94, u'1');
   struct Case {
-    const char* name;
+    const char *name;
     std::u16string text;
     size_t lines;
     LineEnding ending;
@@ -85,11 +92,12 @@ TEST(Split, BreaksOnlyAtTheEndLeaveATextUnbroken) {
       {"one record and CR LF", rec + u"\r\n", 1, LineEnding::CRLF, false},
       {"a break inside", rec + u"\n" + rec + u"\r\n", 2, LineEnding::CRLF, false},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     SplitRecordsResult r = splitRecords(c.text);
     ASSERT_EQ(r.lines.size(), c.lines);
-    for (auto l : r.lines) EXPECT_EQ(l.find_first_of(u"\r\n"), std::u16string_view::npos);
+    for (auto l : r.lines)
+      EXPECT_EQ(l.find_first_of(u"\r\n"), std::u16string_view::npos);
     EXPECT_EQ(r.lines[0], rec);
     EXPECT_EQ(r.lineEnding, c.ending);
     EXPECT_EQ(r.issues.size(), c.info ? 1u : 0u);

@@ -10,18 +10,24 @@ namespace {
 using Lines = std::vector<std::u16string>;
 using CodeLine = std::pair<std::string, uint32_t>;
 
-std::vector<CodeLine> codes(const AchAnalysis& a) {
+std::vector<CodeLine> codes(const AchAnalysis &a) {
   std::vector<CodeLine> out;
-  for (const Issue& i : a.allIssues()) out.emplace_back(std::string(i.code), i.line.value_or(0));
+  for (const Issue &i : a.allIssues())
+    out.emplace_back(std::string(i.code), i.line.value_or(0));
   return out;
 }
-bool has(const AchAnalysis& a, const std::string& code, uint32_t line) {
-  for (const auto& [c, l] : codes(a))
-    if (c == code && l == line) return true;
+bool has(const AchAnalysis &a, const std::string &code, uint32_t line) {
+  for (const auto &[c, l] : codes(a))
+    if (c == code && l == line)
+      return true;
   return false;
 }
-AchAnalysis analyzeLines(const Lines& l) { return analyzeAch(joinCrlf(l), {CivilDate{2026, 12, 1}}); }
-Lines valid() { return sampleLines("valid-payroll.ach"); }
+AchAnalysis analyzeLines(const Lines &l) {
+  return analyzeAch(joinCrlf(l), {CivilDate{2026, 12, 1}});
+}
+Lines valid() {
+  return sampleLines("valid-payroll.ach");
+}
 } // namespace
 
 TEST(Split, LineEndingsAndPieces) {
@@ -43,7 +49,7 @@ TEST(Split, LineEndingsAndPieces) {
       {u"a\r\r\nb", LineEnding::CRLF, {u"a", u"", u"b"}},
       {u"\uFEFF\uFEFFa", LineEnding::None, {u"\uFEFFa"}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(s8(c.text));
     SplitRecordsResult r = splitRecords(c.text);
     EXPECT_EQ(r.lineEnding, c.ending);
@@ -71,20 +77,23 @@ TEST(Analyze, EmptyTextsFail) {
 
 TEST(Analyze, LineChecks) {
   Lines l = valid();
-  l.insert(l.begin() + 4, u"");             // line 5: empty
-  l[2] += u"X";                             // line 3: 95 characters, read from its first 94
-  setCols(l[3], 30, 30, u"\t");             // line 4: tab at 30, and a later bad character
+  l.insert(l.begin() + 4, u""); // line 5: empty
+  l[2] += u"X";                 // line 3: 95 characters, read from its first 94
+  setCols(l[3], 30, 30, u"\t"); // line 4: tab at 30, and a later bad character
   setCols(l[3], 40, 40, u"\u00e9");
   AchAnalysis a = analyzeLines(l);
   auto is = a.allIssues();
-  auto find = [&](const std::string& code, uint32_t line) -> const Issue* {
-    for (const Issue& i : is)
-      if (i.code == code && i.line == line) return &i;
+  auto find = [&](const std::string &code, uint32_t line) -> const Issue * {
+    for (const Issue &i : is)
+      if (i.code == code && i.line == line)
+        return &i;
     return nullptr;
   };
   ASSERT_TRUE(find("LINE_LENGTH", 3));
-  EXPECT_EQ(s8(find("LINE_LENGTH", 3)->message), "Record is 95 characters long; every record must be exactly 94.");
-  EXPECT_EQ(s8(find("LINE_LENGTH", 5)->message), "Record is 0 characters long; every record must be exactly 94.");
+  EXPECT_EQ(s8(find("LINE_LENGTH", 3)->message),
+            "Record is 95 characters long; every record must be exactly 94.");
+  EXPECT_EQ(s8(find("LINE_LENGTH", 5)->message),
+            "Record is 0 characters long; every record must be exactly 94.");
   ASSERT_TRUE(find("UNKNOWN_RECORD", 5));
   EXPECT_EQ(s8(find("UNKNOWN_RECORD", 5)->message),
             "Unknown record type \" \". Records must start with 1, 5, 6, 7, 8 or 9.");
@@ -92,14 +101,16 @@ TEST(Analyze, LineChecks) {
   EXPECT_EQ(s8(find("BAD_CHAR", 4)->message),
             "Invalid character (code 9, tab) at position 30. Only printable ASCII is allowed.");
   int badOn4 = 0;
-  for (const Issue& i : is) badOn4 += i.code == "BAD_CHAR" && i.line == 4u;
+  for (const Issue &i : is)
+    badOn4 += i.code == "BAD_CHAR" && i.line == 4u;
   EXPECT_EQ(badOn4, 1);
   // Line 3 was read from its first 94 characters: its trace is intact.
   EXPECT_FALSE(find("TRACE_FORMAT", 3));
   // Line checks come before the record issues of the same line and severity.
   std::vector<std::string> onLine5;
-  for (const Issue& i : is)
-    if (i.line == 5u) onLine5.emplace_back(i.code);
+  for (const Issue &i : is)
+    if (i.line == 5u)
+      onLine5.emplace_back(i.code);
   EXPECT_EQ(onLine5, (std::vector<std::string>{"LINE_LENGTH", "UNKNOWN_RECORD"}));
 }
 
@@ -134,7 +145,8 @@ TEST(Analyze, RecordPlacement) {
     m.insert(m.begin(), u"2" + std::u16string(93, u' '));
     AchAnalysis b = analyzeLines(m);
     int n = 0;
-    for (auto& [c, line] : codes(b)) n += c == "NO_FILE_HEADER";
+    for (auto &[c, line] : codes(b))
+      n += c == "NO_FILE_HEADER";
     EXPECT_EQ(n, 1);
     EXPECT_TRUE(has(b, "NO_FILE_HEADER", 1));
   }
@@ -168,7 +180,8 @@ TEST(Analyze, Blocking) {
   AchAnalysis a = analyzeLines(l);
   ASSERT_TRUE(has(a, "NOT_BLOCKED", 14));
   Lines m = valid();
-  for (int i = 0; i < 10; ++i) m.push_back(std::u16string(94, u'9'));
+  for (int i = 0; i < 10; ++i)
+    m.push_back(std::u16string(94, u'9'));
   AchAnalysis b = analyzeLines(m);
   EXPECT_TRUE(has(b, "EXTRA_PADDING", 14));
   EXPECT_TRUE(has(b, "FC_BLOCK_COUNT", 14) == false);
@@ -180,8 +193,9 @@ TEST(Analyze, BatchOrder) {
   Lines third(l.begin() + 8, l.begin() + 13);
   setCols(l[8], 88, 94, u"0000003");
   setCols(l[12], 88, 94, u"0000003");
-  for (auto& r : third) {
-    if (r[0] == u'6' || r[0] == u'7') continue;
+  for (auto &r : third) {
+    if (r[0] == u'6' || r[0] == u'7')
+      continue;
   }
   Lines withThird = l;
   withThird.insert(withThird.begin() + 13, third.begin(), third.end());
@@ -208,7 +222,7 @@ TEST(Analyze, PossibleDuplicates) {
   AchAnalysis a = analyzeLines(m);
   auto is = a.allIssues();
   int n = 0;
-  for (const Issue& i : is)
+  for (const Issue &i : is)
     if (i.code == "POSSIBLE_DUPLICATE") {
       ++n;
       EXPECT_EQ(i.line, 5u);
@@ -245,7 +259,8 @@ TEST(Analyze, RepeatsAmongThousandsOfEntries) {
   }
   // Payment repeats: a group of three far apart, a pair side by side, and a same-key-but-other-
   // amount entry that is no repeat.
-  for (int at : {2000, 2999}) setCols(entries[at], 13, 29, u"1000010");
+  for (int at : {2000, 2999})
+    setCols(entries[at], 13, 29, u"1000010");
   setCols(entries[501], 13, 29, u"1000500");
   setCols(entries[1500], 13, 29, u"1000010");
   setCols(entries[1500], 30, 39, u"0000000001");
@@ -257,10 +272,11 @@ TEST(Analyze, RepeatsAmongThousandsOfEntries) {
   AchAnalysis a = analyzeLines(m);
 
   std::vector<std::string> dups, traces;
-  for (const Issue& i : a.allIssues()) {
+  for (const Issue &i : a.allIssues()) {
     if (i.code == "POSSIBLE_DUPLICATE")
       dups.push_back(std::to_string(*i.line) + ": " + s8(i.message));
-    if (i.code == "TRACE_DUPLICATE") traces.push_back(std::to_string(*i.line));
+    if (i.code == "TRACE_DUPLICATE")
+      traces.push_back(std::to_string(*i.line));
   }
   // Lines are entry index + 3.
   const std::string msg = "Possible duplicate payment: same routing, account, amount and "
@@ -274,7 +290,7 @@ TEST(Analyze, RepeatsAmongThousandsOfEntries) {
 
 TEST(Analyze, IssuesSortBySeverityThenLine) {
   Lines l = valid();
-  l.erase(l.begin() + 13);        // no File Control: an error without a line
+  l.erase(l.begin() + 13);         // no File Control: an error without a line
   setCols(l[5], 55, 76, u"Sarah"); // a warning on line 6
   setCols(l[1], 76, 78, u"123");   // an info on line 2
   l[6].resize(80);                 // an error on line 7
@@ -285,9 +301,10 @@ TEST(Analyze, IssuesSortBySeverityThenLine) {
   EXPECT_EQ(c.back(), (CodeLine{"SETTLEMENT_DATE_SET", 2}));
   int prevSev = 0;
   uint32_t prevLine = 0;
-  for (const Issue& i : a.allIssues()) {
+  for (const Issue &i : a.allIssues()) {
     int sev = static_cast<int>(i.severity);
-    if (sev != prevSev) prevLine = 0;
+    if (sev != prevSev)
+      prevLine = 0;
     EXPECT_GE(sev, prevSev);
     EXPECT_GE(i.line.value_or(0), prevLine);
     prevSev = sev;
@@ -298,7 +315,7 @@ TEST(Analyze, IssuesSortBySeverityThenLine) {
 TEST(Analyze, IatBatchSkipsFieldRulesKeepsTotals) {
   Lines l = valid();
   setCols(l[1], 51, 53, u"IAT");
-  setCols(l[2], 55, 76, u"");   // no RECEIVER_NAME for IAT
+  setCols(l[2], 55, 76, u"");    // no RECEIVER_NAME for IAT
   setCols(l[3], 13, 29, u"a_b"); // no account or lowercase rule either
   AchAnalysis a = analyzeLines(l);
   EXPECT_EQ(codes(a), (std::vector<CodeLine>{{"IAT_LIMITED", 2}}));
@@ -322,7 +339,8 @@ TEST(Analyze, StoredIssuesAreBoundedButCounted) {
   const size_t lines = MAX_STORED_ISSUES / 2 + 1000;
   std::u16string t;
   t.reserve(lines * 2);
-  for (size_t i = 0; i < lines; ++i) t += u"1\n";
+  for (size_t i = 0; i < lines; ++i)
+    t += u"1\n";
   AchAnalysis a = analyzeAch(std::move(t));
   EXPECT_TRUE(a.issuesTruncated);
   EXPECT_EQ(a.issues.size(), MAX_STORED_ISSUES);

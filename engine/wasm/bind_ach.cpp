@@ -15,7 +15,9 @@ using namespace emscripten;
 
 namespace {
 
-std::u16string fromU8(std::string_view s) { return ach::u16(s); }
+std::u16string fromU8(std::string_view s) {
+  return ach::u16(s);
+}
 
 struct TextBuffer {
   std::u16string text;
@@ -28,8 +30,9 @@ struct TextBuffer {
   // that far faster than a loop of charCodeAt); widen them to UTF-16 in place, from the back,
   // so every byte is read before its place is overwritten.
   void widenAscii(size_t n) {
-    if (n > text.size()) return;
-    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    if (n > text.size())
+      return;
+    auto *bytes = reinterpret_cast<unsigned char *>(text.data());
     size_t i = n;
     while (i % 4 != 0) {
       --i;
@@ -48,16 +51,17 @@ struct TextBuffer {
   }
 };
 
-int packDate(const std::optional<ach::CivilDate>& d) {
+int packDate(const std::optional<ach::CivilDate> &d) {
   return d ? d->year * 10000 + d->month * 100 + d->day : 0;
 }
 
-val issueObject(const ach::Issue& i) {
+val issueObject(const ach::Issue &i) {
   val o = val::object();
   o.set("severity", std::string(ach::severityName(i.severity)));
   o.set("code", std::string(i.code));
   o.set("message", i.message);
-  if (i.line) o.set("line", *i.line);
+  if (i.line)
+    o.set("line", *i.line);
   if (i.start) {
     o.set("start", *i.start);
     o.set("end", *i.end);
@@ -79,7 +83,7 @@ public:
     o.set("fileControlLine", a_.fileControlLine);
     o.set("issueCount", static_cast<double>(a_.issues.size()));
     o.set("issuesTruncated", a_.issuesTruncated);
-    const ach::AchSummary& s = a_.summary;
+    const ach::AchSummary &s = a_.summary;
     val sum = val::object();
     sum.set("status", std::string(s.status));
     auto n = [](int64_t v) { return static_cast<double>(v); };
@@ -97,7 +101,7 @@ public:
     sum.set("netCents", n(s.netCents));
     o.set("summary", sum);
     if (a_.computed) {
-      const ach::FileTotals& t = *a_.computed;
+      const ach::FileTotals &t = *a_.computed;
       val c = val::object();
       c.set("batchCount", n(t.batchCount));
       c.set("blockCount", n(t.blockCount));
@@ -114,11 +118,11 @@ public:
   val lineStarts() const { return view(a_.index.starts); }
   val batches() const {
     return val(typed_memory_view(a_.batches.size() * 3,
-                                 reinterpret_cast<const uint32_t*>(a_.batches.data())));
+                                 reinterpret_cast<const uint32_t *>(a_.batches.data())));
   }
   val entries() const {
     return val(typed_memory_view(a_.entries.size() * 2,
-                                 reinterpret_cast<const uint32_t*>(a_.entries.data())));
+                                 reinterpret_cast<const uint32_t *>(a_.entries.data())));
   }
   val addendaLines() const { return view(a_.addendaLines); }
   uint32_t lineEnd(uint32_t i) const {
@@ -130,7 +134,8 @@ public:
   // Where the stored errors, warnings and infos start, and where the infos end.
   val severityBounds() const {
     val out = val::array();
-    for (size_t b : a_.severityBounds()) out.call<void>("push", static_cast<double>(b));
+    for (size_t b : a_.severityBounds())
+      out.call<void>("push", static_cast<double>(b));
     return out;
   }
   // Indexes of the stored issues on a line, in the analysis's order: a view valid until the
@@ -144,7 +149,8 @@ public:
   // 1 a change, 2 a refusal (its message is the repair's first error).
   int repairOutcome() const {
     ach::AutoFixResult r = ach::autoFixAch(a_.text);
-    if (r.changed) return 1;
+    if (r.changed)
+      return 1;
     if (!r.errors.empty()) {
       repairError_ = r.errors.front();
       return 2;
@@ -157,8 +163,9 @@ public:
   // The record on a line, normalised to 94 characters, with its layout chosen by the checker
   // (or the one asked for); trimmed spans land in spans().
   std::u16string record(uint32_t lineNo, int layoutId) const {
-    ach::Record r = layoutId < 0 ? a_.record(lineNo)
-                                 : a_.record(lineNo, ach::layout(static_cast<ach::LayoutId>(layoutId)));
+    ach::Record r = layoutId < 0
+                        ? a_.record(lineNo)
+                        : a_.record(lineNo, ach::layout(static_cast<ach::LayoutId>(layoutId)));
     fillSpans(r);
     return std::u16string(r.view());
   }
@@ -177,7 +184,8 @@ public:
   int batchEffectiveDate(uint32_t b) const { return packDate(a_.batchEffectiveDate(b)); }
   val batchComputed(uint32_t b) const {
     auto t = a_.batchComputed(b);
-    if (!t) return val::null();
+    if (!t)
+      return val::null();
     val c = val::object();
     c.set("entryAddendaCount", static_cast<double>(t->entryAddendaCount));
     c.set("entryHash", static_cast<double>(t->entryHash));
@@ -187,25 +195,26 @@ public:
     return c;
   }
 
-  const ach::AchAnalysis& analysis() const { return a_; }
+  const ach::AchAnalysis &analysis() const { return a_; }
 
   // Exports are handed out as a view of their UTF-16 units; JavaScript decodes them at once.
   val entriesCsv(bool mask) const {
     out_ = ach::entriesToCsv(a_, {mask});
-    return val(typed_memory_view(out_.size(), reinterpret_cast<const uint16_t*>(out_.data())));
+    return val(typed_memory_view(out_.size(), reinterpret_cast<const uint16_t *>(out_.data())));
   }
   val issuesCsv() const {
     out_ = ach::issuesToCsv(a_);
-    return val(typed_memory_view(out_.size(), reinterpret_cast<const uint16_t*>(out_.data())));
+    return val(typed_memory_view(out_.size(), reinterpret_cast<const uint16_t *>(out_.data())));
   }
 
 private:
-  template <typename T> static val view(const std::vector<T>& v) {
+  template <typename T> static val view(const std::vector<T> &v) {
     return val(typed_memory_view(v.size(), v.data()));
   }
-  void fillSpans(const ach::Record& r) const {
+  void fillSpans(const ach::Record &r) const {
     spans_.clear();
-    if (!r.layout) return;
+    if (!r.layout)
+      return;
     for (size_t i = 0; i < r.layout->fields.size(); ++i) {
       std::u16string_view t = r.trimmed(static_cast<int>(i));
       auto from = static_cast<uint32_t>(t.data() - r.text.data());
@@ -220,14 +229,15 @@ private:
   mutable std::u16string out_;
 };
 
-std::unique_ptr<Analysis> analyze(TextBuffer& buf, int today) {
+std::unique_ptr<Analysis> analyze(TextBuffer &buf, int today) {
   ach::AnalyzeOptions o;
-  if (today > 0) o.today = ach::CivilDate{today / 10000, today / 100 % 100, today % 100};
+  if (today > 0)
+    o.today = ach::CivilDate{today / 10000, today / 100 % 100, today % 100};
   return std::make_unique<Analysis>(ach::analyzeAch(std::move(buf.text), o));
 }
 
 // splitRecords: offsets into the caller's text, and the issues of splitting.
-val splitRecords(const std::u16string& text) {
+val splitRecords(const std::u16string &text) {
   ach::LineIndex idx = ach::indexLines(text);
   val starts = val::global("Uint32Array").new_(idx.size());
   val ends = val::global("Uint32Array").new_(idx.size());
@@ -249,18 +259,21 @@ val splitRecords(const std::u16string& text) {
 val splitIssues(bool bom, bool noBreaks) {
   // The two issues of splitting, rendered by the engine.
   std::u16string probe;
-  if (bom) probe += u'\uFEFF';
-  if (noBreaks) probe.append(95, u'1');
+  if (bom)
+    probe += u'\uFEFF';
+  if (noBreaks)
+    probe.append(95, u'1');
   val issues = val::array();
-  for (const ach::Issue& i : ach::splitRecords(probe).issues) issues.call<void>("push", issueObject(i));
+  for (const ach::Issue &i : ach::splitRecords(probe).issues)
+    issues.call<void>("push", issueObject(i));
   return issues;
 }
 
 val layoutTables() {
   val out = val::array();
-  for (const ach::Layout& l : ach::allLayouts()) {
+  for (const ach::Layout &l : ach::allLayouts()) {
     val fields = val::array();
-    for (const ach::FieldDef& f : l.fields) {
+    for (const ach::FieldDef &f : l.fields) {
       val o = val::object();
       o.set("key", std::string(f.key));
       o.set("label", std::string(f.label));
@@ -280,7 +293,7 @@ val layoutTables() {
 val codeTables() {
   val o = val::object();
   val tx = val::array();
-  for (const auto& r : ach::transactionCodes()) {
+  for (const auto &r : ach::transactionCodes()) {
     val row = val::object();
     row.set("code", std::string(r.code));
     row.set("label", fromU8(r.label));
@@ -292,7 +305,7 @@ val codeTables() {
   o.set("transactionCodes", tx);
   auto pairs = [](std::span<const ach::CodeDescription> t) {
     val a = val::array();
-    for (const auto& r : t) {
+    for (const auto &r : t) {
       val row = val::array();
       row.call<void>("push", std::string(r.code));
       row.call<void>("push", fromU8(r.description));
@@ -305,7 +318,8 @@ val codeTables() {
   o.set("returnReasonCodes", pairs(ach::returnReasonCodes()));
   auto list = [](std::span<const std::string_view> t) {
     val a = val::array();
-    for (auto s : t) a.call<void>("push", std::string(s));
+    for (auto s : t)
+      a.call<void>("push", std::string(s));
     return a;
   };
   o.set("singleAddendaSec", list(ach::singleAddendaSec()));
@@ -317,18 +331,32 @@ val codeTables() {
   return o;
 }
 
-int layoutForLine(const std::u16string& line, const std::u16string& sec) {
-  const ach::Layout* l = ach::layoutForLine(line, sec);
+int layoutForLine(const std::u16string &line, const std::u16string &sec) {
+  const ach::Layout *l = ach::layoutForLine(line, sec);
   return l ? static_cast<int>(l->id) : -1;
 }
 
-int abaCheckDigit(const std::u16string& d8) { return ach::abaCheckDigit(d8); }
-bool isValidRouting(const std::u16string& r) { return ach::isValidRouting(r); }
-int parseYYMMDD(const std::u16string& s) { return packDate(ach::parseYYMMDD(s)); }
-std::u16string formatMoney(double cents) { return ach::formatMoney(cents); }
-bool isIsoDate(const std::u16string& s) { return ach::parseIsoDate(s).has_value(); }
-std::u16string defaultEffectiveDate(double epochMs) { return ach::defaultEffectiveDate(epochMs); }
-std::u16string maskAccount(const std::u16string& s) { return ach::maskAccount(s); }
+int abaCheckDigit(const std::u16string &d8) {
+  return ach::abaCheckDigit(d8);
+}
+bool isValidRouting(const std::u16string &r) {
+  return ach::isValidRouting(r);
+}
+int parseYYMMDD(const std::u16string &s) {
+  return packDate(ach::parseYYMMDD(s));
+}
+std::u16string formatMoney(double cents) {
+  return ach::formatMoney(cents);
+}
+bool isIsoDate(const std::u16string &s) {
+  return ach::parseIsoDate(s).has_value();
+}
+std::u16string defaultEffectiveDate(double epochMs) {
+  return ach::defaultEffectiveDate(epochMs);
+}
+std::u16string maskAccount(const std::u16string &s) {
+  return ach::maskAccount(s);
+}
 
 } // namespace
 

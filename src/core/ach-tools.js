@@ -175,8 +175,17 @@ export const parseCsv = guarded(function parseCsv(text) {
 
 const MAP_KEYS = ['nameCol', 'routingCol', 'accountCol', 'amountCol', 'typeCol', 'idCol', 'addendaCol'];
 const CONFIG_TEXTS = [
-  'destRouting', 'destName', 'originId', 'originName', 'companyName', 'companyId', 'secCode',
-  'entryDesc', 'effectiveDate', 'offsetRouting', 'offsetAccount',
+  'destRouting',
+  'destName',
+  'originId',
+  'originName',
+  'companyName',
+  'companyId',
+  'secCode',
+  'entryDesc',
+  'effectiveDate',
+  'offsetRouting',
+  'offsetAccount',
 ];
 
 function columnMap(map) {
@@ -294,9 +303,7 @@ function editResult(input, h) {
 export const updateAchEntry = guarded(function updateAchEntry(text, lineNumber, patch) {
   text = asText(text);
   const p = entryPatch(patch);
-  return withUnits(text, (b) =>
-    take(engine.updateAchEntry(b, wholeOr(lineNumber, 0), p), (h) => editResult(text, h)),
-  );
+  return withUnits(text, (b) => take(engine.updateAchEntry(b, wholeOr(lineNumber, 0), p), (h) => editResult(text, h)));
 });
 
 export const addAchEntry = guarded(function addAchEntry(text, entry, batchIndex = 1) {
@@ -324,9 +331,7 @@ export const updateAchRawLine = guarded(function updateAchRawLine(text, lineNumb
 // result too large to write, comes as error with the input text.
 export const deleteAchEntry = guarded(function deleteAchEntry(text, lineNumber) {
   text = asText(text);
-  return withUnits(text, (b) =>
-    take(engine.deleteAchEntry(b, wholeOr(lineNumber, 0)), (h) => editResult(text, h)),
-  );
+  return withUnits(text, (b) => take(engine.deleteAchEntry(b, wholeOr(lineNumber, 0)), (h) => editResult(text, h)));
 });
 
 // → { text, batchCount, errors }. The texts travel as one buffer and where each one ends.

@@ -2,14 +2,21 @@
 // WebAssembly engine. The analysis keeps compact arrays inside the engine; records, entries and
 // issues become objects when first touched.
 import {
-  engine, engineGeneration, guarded, lazyList, textBuffer, asText, decodeUnits, ANALYSIS,
+  engine,
+  engineGeneration,
+  guarded,
+  lazyList,
+  textBuffer,
+  asText,
+  decodeUnits,
+  ANALYSIS,
 } from './engine-module.js';
 import { LAYOUTS } from './layouts.js';
 import { TRANSACTION_CODES } from './codes.js';
 
 const num = (v) => (typeof v === 'number' ? v : NaN);
 const dateOf = (packed) =>
-  packed ? new Date(Date.UTC(Math.floor(packed / 10000), Math.floor(packed / 100) % 100 - 1, packed % 100)) : null;
+  packed ? new Date(Date.UTC(Math.floor(packed / 10000), (Math.floor(packed / 100) % 100) - 1, packed % 100)) : null;
 
 export const abaCheckDigit = guarded((d8) => engine.abaCheckDigit(asText(d8)));
 export const isValidRouting = guarded((r9) => typeof r9 === 'string' && engine.isValidRouting(r9));
@@ -70,9 +77,10 @@ function analysisOwner(text, today) {
 
 export const analyzeAch = guarded((text, options = {}) => {
   text = asText(text);
-  const today = options && options.today instanceof Date && !Number.isNaN(options.today.getTime())
-    ? options.today.getFullYear() * 10000 + (options.today.getMonth() + 1) * 100 + options.today.getDate()
-    : 0;
+  const today =
+    options && options.today instanceof Date && !Number.isNaN(options.today.getTime())
+      ? options.today.getFullYear() * 10000 + (options.today.getMonth() + 1) * 100 + options.today.getDate()
+      : 0;
   return buildAnalysis(analysisOwner(text, today), text);
 });
 

@@ -173,7 +173,14 @@ export async function encryptVault(data, passphrase, options) {
 
   if (legacy) {
     const ct = await crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: TAG_BYTES * 8 }, key, plaintext);
-    return JSON.stringify({ v: 1, alg: ALG, iter, salt: toBase64(salt), iv: toBase64(iv), ct: toBase64(new Uint8Array(ct)) });
+    return JSON.stringify({
+      v: 1,
+      alg: ALG,
+      iter,
+      salt: toBase64(salt),
+      iv: toBase64(iv),
+      ct: toBase64(new Uint8Array(ct)),
+    });
   }
   const ct = await crypto.subtle.encrypt(
     { name: 'AES-GCM', iv, additionalData: associatedData(purpose, iter), tagLength: TAG_BYTES * 8 },
@@ -212,7 +219,10 @@ export async function decryptVault(envelopeJson, passphrase, options) {
     throw new Error(MESSAGES.unsafeParameters);
   }
   if (v === 1 && iter !== LEGACY_ITERATIONS) throw new Error(MESSAGES.legacyParameters);
-  if (v === 2 && (iter !== CURRENT_ITERATIONS || envelope.purpose !== purpose || !PURPOSES.includes(envelope.purpose))) {
+  if (
+    v === 2 &&
+    (iter !== CURRENT_ITERATIONS || envelope.purpose !== purpose || !PURPOSES.includes(envelope.purpose))
+  ) {
     throw new Error(MESSAGES.purposeMismatch);
   }
 

@@ -9,16 +9,43 @@ import { defaultEffectiveDate } from '../core/ach.js';
 // The payee fields in the order the mapping shows them, with the header words that choose a
 // column for each (sought anywhere in a header, letter case ignored).
 export const CSV_FIELDS = [
-  { key: 'nameCol', select: 'mapName', label: 'Receiver Name', required: true,
-    words: ['name', 'employee', 'vendor', 'payee', 'recipient'] },
+  {
+    key: 'nameCol',
+    select: 'mapName',
+    label: 'Receiver Name',
+    required: true,
+    words: ['name', 'employee', 'vendor', 'payee', 'recipient'],
+  },
   { key: 'routingCol', select: 'mapRouting', label: 'Routing #', required: true, words: ['routing', 'aba', 'transit'] },
   { key: 'accountCol', select: 'mapAccount', label: 'Account #', required: true, words: ['account', 'acct'] },
-  { key: 'amountCol', select: 'mapAmount', label: 'Amount', required: true,
-    words: ['amount', 'amt', 'pay', 'total', 'sum'] },
-  { key: 'typeCol', select: 'mapType', label: 'Type / Direction', required: false, words: ['type', 'dir', 'code', 'tc'] },
-  { key: 'idCol', select: 'mapId', label: 'Employee / Invoice ID', required: false, words: ['id', 'emp', 'inv', 'ref'] },
-  { key: 'addendaCol', select: 'mapAddenda', label: 'Addenda Note', required: false,
-    words: ['addenda', 'memo', 'note', 'desc'] },
+  {
+    key: 'amountCol',
+    select: 'mapAmount',
+    label: 'Amount',
+    required: true,
+    words: ['amount', 'amt', 'pay', 'total', 'sum'],
+  },
+  {
+    key: 'typeCol',
+    select: 'mapType',
+    label: 'Type / Direction',
+    required: false,
+    words: ['type', 'dir', 'code', 'tc'],
+  },
+  {
+    key: 'idCol',
+    select: 'mapId',
+    label: 'Employee / Invoice ID',
+    required: false,
+    words: ['id', 'emp', 'inv', 'ref'],
+  },
+  {
+    key: 'addendaCol',
+    select: 'mapAddenda',
+    label: 'Addenda Note',
+    required: false,
+    words: ['addenda', 'memo', 'note', 'desc'],
+  },
 ];
 
 export const EMPTY_CSV_MESSAGE = 'CSV file appears empty or missing data rows.';

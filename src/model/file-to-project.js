@@ -66,7 +66,9 @@ export function projectFromAnalysis(analysis, fileName, base, now = new Date()) 
   const fileHeader = analysis.fileHeader ?? {};
   const batches = analysis.batches;
   const header = batches.length > 0 ? batches[0].header : {};
-  const routing = text(fileHeader.immediateDestination).replace(/[^0-9]/g, '').slice(0, 9);
+  const routing = text(fileHeader.immediateDestination)
+    .replace(/[^0-9]/g, '')
+    .slice(0, 9);
   const recipients = [];
   for (const batch of batches) for (const entry of batch.entries) recipients.push(recipientOf(entry));
   return {

@@ -255,7 +255,11 @@ export class ProjectStore extends EventTarget {
       content = kind === 'sealed' ? await decryptVault(stored, oldPassphrase, PURPOSE) : value;
       if (!Array.isArray(content?.projects)) return { before: stored, text: null };
     } else if (this.#wizard.projects.length > 0) {
-      content = { activeId: this.#wizard.activeProjectId, projects: this.#wizard.projects, updatedAt: this.#now().toISOString() };
+      content = {
+        activeId: this.#wizard.activeProjectId,
+        projects: this.#wizard.projects,
+        updatedAt: this.#now().toISOString(),
+      };
     } else {
       return { before: null, text: null };
     }
@@ -426,9 +430,8 @@ export class ProjectStore extends EventTarget {
       content = await decryptVault(text, passphrase, PURPOSE);
     }
     const inner = isObject(content) && content.format === PROJECT_FILE_FORMAT ? content.project : undefined;
-    const fileProject = inner !== undefined && inner !== null && inner !== false && inner !== 0 && inner !== ''
-      ? inner
-      : content;
+    const fileProject =
+      inner !== undefined && inner !== null && inner !== false && inner !== 0 && inner !== '' ? inner : content;
     if (!isObject(fileProject) || !Array.isArray(fileProject.recipients)) throw new InvalidProjectFileError();
 
     const base = this.#defaultProject(this.#wizard.projects.length + 1);

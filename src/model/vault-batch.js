@@ -10,13 +10,26 @@ const PAYEE_MAP = { nameCol: 0, routingCol: 1, accountCol: 2, amountCol: 3, type
 const text = (value) => (value === undefined || value === null ? '' : String(value));
 
 function payeeRow(p, amount = p.amount) {
-  return [text(p.name), text(p.routing), text(p.account), text(amount), text(p.type), text(p.receiverId), text(p.addenda)];
+  return [
+    text(p.name),
+    text(p.routing),
+    text(p.account),
+    text(amount),
+    text(p.type),
+    text(p.receiverId),
+    text(p.addenda),
+  ];
 }
 
 // The batch of the payees (null for none), as the settings stand, untrimmed.
 export function buildPayeeBatch(payees, settings, now) {
   if (payees.length === 0) return null;
-  return csvToAch(payees.map((p) => payeeRow(p)), PAYEE_MAP, settings, now);
+  return csvToAch(
+    payees.map((p) => payeeRow(p)),
+    PAYEE_MAP,
+    settings,
+    now,
+  );
 }
 
 // Every payee as a $0.00 prenote without addenda; the entry description and the offset settings
@@ -24,7 +37,11 @@ export function buildPayeeBatch(payees, settings, now) {
 export function buildPayeePrenote(payees, settings, now) {
   if (payees.length === 0) return null;
   const rows = payees.map((p) => [...payeeRow(p, '0.00').slice(0, 6), '']);
-  return buildPrenoteBatch(rows, { ...settings, entryDesc: '', balancedOffset: false, offsetRouting: '', offsetAccount: '' }, now);
+  return buildPrenoteBatch(
+    rows,
+    { ...settings, entryDesc: '', balancedOffset: false, offsetRouting: '', offsetAccount: '' },
+    now,
+  );
 }
 
 export const isReady = (batch) => Boolean(batch && batch.errors.length === 0 && batch.text);

@@ -19,8 +19,16 @@ const MAX_PASSPHRASE = 1024;
 const GROUPS = ['Payroll', 'Vendors'];
 const PAYEE_TEXTS = ['group', 'name', 'routing', 'account', 'amount', 'type', 'receiverId', 'addenda'];
 const PROFILE_TEXTS = [
-  'destRouting', 'destName', 'originId', 'originName', 'companyName', 'companyId', 'secCode', 'entryDesc',
-  'offsetRouting', 'offsetAccount',
+  'destRouting',
+  'destName',
+  'originId',
+  'originName',
+  'companyName',
+  'companyId',
+  'secCode',
+  'entryDesc',
+  'offsetRouting',
+  'offsetAccount',
 ];
 
 export const MESSAGES = {
@@ -105,8 +113,12 @@ const cellAt = (row, i) => (i >= 0 && i < row.length ? row[i] : undefined);
 
 // A payee as the vault keeps it: every field text (a missing one empty), an id it can be chosen by.
 function payeeOf(value, fallbackId) {
-  const p = { id: isObject(value) && value.id !== undefined && value.id !== null && value.id !== '' ? String(value.id) : fallbackId };
-  for (const k of PAYEE_TEXTS) p[k] = isObject(value) && value[k] !== undefined && value[k] !== null ? String(value[k]) : '';
+  const p = {
+    id:
+      isObject(value) && value.id !== undefined && value.id !== null && value.id !== '' ? String(value.id) : fallbackId,
+  };
+  for (const k of PAYEE_TEXTS)
+    p[k] = isObject(value) && value[k] !== undefined && value[k] !== null ? String(value[k]) : '';
   return p;
 }
 
@@ -245,12 +257,19 @@ export class VaultState extends EventTarget {
   // ---- sealing ------------------------------------------------------------------------------
 
   #payload() {
-    return structuredClone({ payees: this.#payees, originators: this.#originators, updatedAt: this.#now().toISOString() });
+    return structuredClone({
+      payees: this.#payees,
+      originators: this.#originators,
+      updatedAt: this.#now().toISOString(),
+    });
   }
 
   // A vault opened with a passphrase of 4 to 11 characters stays version 1 until it is changed.
   #seal(payload, passphrase) {
-    return encryptVault(payload, passphrase, { purpose: 'vault', allowLegacyPassphrase: passphrase.length < MIN_NEW_PASSPHRASE });
+    return encryptVault(payload, passphrase, {
+      purpose: 'vault',
+      allowLegacyPassphrase: passphrase.length < MIN_NEW_PASSPHRASE,
+    });
   }
 
   // Seals and stores the vault as it stands when the job starts. Nothing happens while locked.
@@ -333,14 +352,13 @@ export class VaultState extends EventTarget {
           });
           return true;
         }
-        if (typeof passphrase !== 'string' || passphrase.length < MIN_NEW_PASSPHRASE) throw new Error(MESSAGES.createShort);
+        if (typeof passphrase !== 'string' || passphrase.length < MIN_NEW_PASSPHRASE)
+          throw new Error(MESSAGES.createShort);
         const payees = demo ? demoPayees() : [];
         const originators = demoOriginators();
-        const text = await encryptVault(
-          { payees, originators, updatedAt: this.#now().toISOString() },
-          passphrase,
-          { purpose: 'vault' },
-        );
+        const text = await encryptVault({ payees, originators, updatedAt: this.#now().toISOString() }, passphrase, {
+          purpose: 'vault',
+        });
         this.#store().setItem(VAULT_STORAGE_KEY, text);
         this.#open({ payees, originators, passphrase });
         return true;
@@ -561,7 +579,9 @@ export class VaultState extends EventTarget {
     const skipped = [];
     rows.forEach((row, i) => {
       const routing = digits(cellAt(row, col.routing));
-      const name = String(cellAt(row, col.name) ?? '').trim().toUpperCase();
+      const name = String(cellAt(row, col.name) ?? '')
+        .trim()
+        .toUpperCase();
       const account = String(cellAt(row, col.account) ?? '').trim();
       const amount = parseValidDollarInput(cellAt(row, col.amount) ?? '0.00');
       if (!name || !account || !isValidRouting(routing) || amount === null) {
@@ -609,7 +629,8 @@ export class VaultState extends EventTarget {
 
   // The active profile stays when it is listed, else the first becomes it.
   settleActiveProfile() {
-    if (!this.#originators.some((o) => o.id === this.#activeOrigId)) this.#activeOrigId = this.#originators[0]?.id ?? '';
+    if (!this.#originators.some((o) => o.id === this.#activeOrigId))
+      this.#activeOrigId = this.#originators[0]?.id ?? '';
     return this.activeProfile;
   }
 

@@ -6,7 +6,13 @@
 import { isValidRouting, isIsoDate, defaultEffectiveDate, analyzeAch } from '../core/ach.js';
 import { TRANSACTION_CODES } from '../core/codes.js';
 import {
-  parseCsv, csvToAch, buildPrenoteBatch, BANK_PRESETS, SAMPLE_CSV, parseValidDollarInput, resolveTxCode,
+  parseCsv,
+  csvToAch,
+  buildPrenoteBatch,
+  BANK_PRESETS,
+  SAMPLE_CSV,
+  parseValidDollarInput,
+  resolveTxCode,
 } from '../core/ach-tools.js';
 
 export const WIZ_PAGE_SIZE = 200;
@@ -17,8 +23,16 @@ const PAYEE_MAP = { nameCol: 0, routingCol: 1, accountCol: 2, amountCol: 3, type
 
 // The step-1 values, as the form holds them (untrimmed texts, and whether to balance).
 const FORM_TEXTS = [
-  'projectName', 'purpose', 'preset', 'companyName', 'companyId', 'destRouting', 'destName', 'effDate',
-  'offsetRouting', 'offsetAccount',
+  'projectName',
+  'purpose',
+  'preset',
+  'companyName',
+  'companyId',
+  'destRouting',
+  'destName',
+  'effDate',
+  'offsetRouting',
+  'offsetAccount',
 ];
 
 export function defaultProjectData(idx = 1, now = new Date()) {
@@ -170,7 +184,11 @@ export class Wizard extends EventTarget {
     if (!Object.prototype.hasOwnProperty.call(BANK_PRESETS, key)) return false;
     const p = BANK_PRESETS[key];
     this.update({
-      preset: key, destRouting: p.destRouting, destName: p.destName, offsetRouting: p.destRouting, balanced: p.balancedOffset,
+      preset: key,
+      destRouting: p.destRouting,
+      destName: p.destName,
+      offsetRouting: p.destRouting,
+      balanced: p.balancedOffset,
     });
     return true;
   }
@@ -226,7 +244,9 @@ export class Wizard extends EventTarget {
   // The output file name: the project name with path characters made "-", else the entry
   // description and date; ".ach" unless it already ends so.
   fileName() {
-    let name = String(this.form.projectName ?? '').trim().replace(/[\\/:*?"<>|]+/g, '-');
+    let name = String(this.form.projectName ?? '')
+      .trim()
+      .replace(/[\\/:*?"<>|]+/g, '-');
     if (!name) {
       const c = this.config();
       name = `${c.entryDesc.toLowerCase()}-${c.effectiveDate}`;
@@ -298,7 +318,13 @@ export class Wizard extends EventTarget {
     const { rows } = parseCsv(SAMPLE_CSV);
     return this.append(
       rows.map((c) => ({
-        name: c[0], routing: c[1], account: c[2], amount: c[3], type: c[4] || 'credit', id: c[5] ?? '', addenda: c[6] ?? '',
+        name: c[0],
+        routing: c[1],
+        account: c[2],
+        amount: c[3],
+        type: c[4] || 'credit',
+        id: c[5] ?? '',
+        addenda: c[6] ?? '',
       })),
     );
   }
@@ -307,8 +333,13 @@ export class Wizard extends EventTarget {
   appendPayees(payees) {
     return this.append(
       payees.map((p) => ({
-        name: p.name, routing: p.routing, account: p.account, amount: p.amount, type: p.type,
-        id: p.receiverId ?? '', addenda: p.addenda ?? '',
+        name: p.name,
+        routing: p.routing,
+        account: p.account,
+        amount: p.amount,
+        type: p.type,
+        id: p.receiverId ?? '',
+        addenda: p.addenda ?? '',
       })),
     );
   }

@@ -105,7 +105,12 @@ export function createCsvGen({ router, file, csv }) {
     const items = r.errors.slice(0, SHOWN_ERRORS).map((m) => el('li', { text: m }));
     if (r.errors.length > SHOWN_ERRORS) items.push(el('li', { text: `…and ${r.errors.length - SHOWN_ERRORS} more` }));
     $('#csvStatus').replaceChildren(
-      el('div', { class: 'err' }, el('strong', { text: `${r.errors.length} issue(s) to fix:` }), el('ul', {}, ...items)),
+      el(
+        'div',
+        { class: 'err' },
+        el('strong', { text: `${r.errors.length} issue(s) to fix:` }),
+        el('ul', {}, ...items),
+      ),
     );
   });
 

@@ -12,7 +12,13 @@ export function trapFocus(dialog) {
     const controls = [...dialog.querySelectorAll(TABBABLE)].filter((c) => !c.disabled && c.getClientRects().length > 0);
     if (controls.length === 0) return;
     const [first, last] = [controls[0], controls[controls.length - 1]];
-    const wrapTo = event.shiftKey ? (document.activeElement === first ? last : null) : document.activeElement === last ? first : null;
+    const wrapTo = event.shiftKey
+      ? document.activeElement === first
+        ? last
+        : null
+      : document.activeElement === last
+        ? first
+        : null;
     if (!wrapTo) return;
     event.preventDefault();
     wrapTo.focus();

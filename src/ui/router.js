@@ -33,7 +33,8 @@ export class Router extends EventTarget {
   show(id, { caption, scroll = true } = {}) {
     const screen = this.#screen(id);
     for (const other of this.#screens.values()) document.getElementById(other.section).hidden = other !== screen;
-    for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.nav === screen.nav);
+    for (const item of document.querySelectorAll('.nav-item'))
+      item.classList.toggle('active', item.dataset.nav === screen.nav);
     document.querySelector('#fileName').textContent = caption ?? screen.caption();
     if (scroll) document.querySelector('main').scrollTop = 0;
     this.#current = id;

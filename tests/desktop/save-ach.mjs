@@ -49,7 +49,12 @@ async function startDriver() {
   });
   const base = `http://127.0.0.1:${port}`;
   try {
-    await waitFor('WebKitWebDriver to start', () => fetch(`${base}/status`).then((r) => r.ok, () => false));
+    await waitFor('WebKitWebDriver to start', () =>
+      fetch(`${base}/status`).then(
+        (r) => r.ok,
+        () => false,
+      ),
+    );
   } catch (error) {
     driver.kill();
     throw error;
@@ -94,11 +99,13 @@ try {
   const sync = (script, args = []) => call(base, 'POST', `/session/${session}/execute/sync`, { script, args });
 
   // Started: the page has wired itself (the status bar's vault text is set at start-up).
-  await waitFor('the page', async () =>
-    (await sync(
-      `const s = document.querySelector('#statusVault');
+  await waitFor(
+    'the page',
+    async () =>
+      await sync(
+        `const s = document.querySelector('#statusVault');
        return location.protocol === 'app:' && document.readyState === 'complete' && !!s && s.textContent !== 'Vault: Locked';`,
-    )),
+      ),
   );
   await sync(`document.querySelector('.sidebar [data-sample="valid-payroll.ach"]').click();`);
   await waitFor('the sample', () =>
@@ -143,7 +150,9 @@ try {
       args: [],
     }).catch((e) => e.message);
   }
-  results.push(`not ok - the loaded file saved through the save dialog holds the same bytes\n  ${error.message}\n  ${where}`);
+  results.push(
+    `not ok - the loaded file saved through the save dialog holds the same bytes\n  ${error.message}\n  ${where}`,
+  );
 } finally {
   if (session) await call(base, 'DELETE', `/session/${session}`).catch(() => {});
   driver.kill();

@@ -39,40 +39,55 @@ for (const scheme of ['light', 'dark']) {
   test(`Create ACH screens in the ${scheme} scheme`, async () => {
     const page = await suite.newPage({ colorScheme: scheme, now: new Date('2026-11-30T10:00:00Z') });
     const shots = [
-      ['csv-to-ach', async () => {
-        await page.click('#csvGenBtn');
-        await page.selectOption('#csvPreset', 'chase_balanced');
-        await page.fill('#cfgOffsetAccount', '987654321');
-        await page.click('#csvSampleBtn');
-      }],
-      ['csv-to-ach-errors', async () => {
-        await page.fill('#cfgDestRouting', '12345678');
-        await page.fill('#cfgOffsetAccount', '');
-      }],
-      ['wizard-step1', async () => {
-        await page.click('#navCreate');
-        await page.check('#wBalanced');
-        await page.click('#wizStepper [data-wstep="2"]');
-      }],
-      ['wizard-step2', async () => {
-        await page.fill('#wOffsetAccount', '7001');
-        await page.click('#wNext1Btn');
-        await page.click('#wLoadSampleBtn');
-        await page.fill('#wrName', 'Pat Doe');
-        await page.fill('#wrRouting', '021000021');
-        await page.fill('#wrAccount', '44');
-        await page.fill('#wrAmount', '5');
-        await page.click('#wAddForm button[type="submit"]');
-      }],
+      [
+        'csv-to-ach',
+        async () => {
+          await page.click('#csvGenBtn');
+          await page.selectOption('#csvPreset', 'chase_balanced');
+          await page.fill('#cfgOffsetAccount', '987654321');
+          await page.click('#csvSampleBtn');
+        },
+      ],
+      [
+        'csv-to-ach-errors',
+        async () => {
+          await page.fill('#cfgDestRouting', '12345678');
+          await page.fill('#cfgOffsetAccount', '');
+        },
+      ],
+      [
+        'wizard-step1',
+        async () => {
+          await page.click('#navCreate');
+          await page.check('#wBalanced');
+          await page.click('#wizStepper [data-wstep="2"]');
+        },
+      ],
+      [
+        'wizard-step2',
+        async () => {
+          await page.fill('#wOffsetAccount', '7001');
+          await page.click('#wNext1Btn');
+          await page.click('#wLoadSampleBtn');
+          await page.fill('#wrName', 'Pat Doe');
+          await page.fill('#wrRouting', '021000021');
+          await page.fill('#wrAccount', '44');
+          await page.fill('#wrAmount', '5');
+          await page.click('#wAddForm button[type="submit"]');
+        },
+      ],
       ['wizard-step3', () => page.click('#wNext2Btn')],
       // The dashboard's step-3 tile skips the step-1 rules: a missing offset account shows here.
-      ['wizard-step3-errors', async () => {
-        await page.click('#wizStepper [data-wstep="1"]');
-        await page.fill('#wOffsetAccount', '');
-        await page.fill('#wDestRouting', '12345');
-        await page.click('#wizCloseBtn');
-        await page.click('#step3Btn');
-      }],
+      [
+        'wizard-step3-errors',
+        async () => {
+          await page.click('#wizStepper [data-wstep="1"]');
+          await page.fill('#wOffsetAccount', '');
+          await page.fill('#wDestRouting', '12345');
+          await page.click('#wizCloseBtn');
+          await page.click('#step3Btn');
+        },
+      ],
     ];
     for (const [name, show] of shots) {
       await show();

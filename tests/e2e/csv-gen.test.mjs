@@ -15,8 +15,19 @@ after(() => suite.close());
 // A Monday: the default effective date (the UTC day after) is a Tuesday, a banking day.
 const MONDAY = new Date('2026-11-30T10:00:00Z');
 const SETTINGS = [
-  'csvPreset', 'cfgDestRouting', 'cfgDestName', 'cfgOriginId', 'cfgOriginName', 'cfgCompanyName', 'cfgCompanyId',
-  'cfgSec', 'cfgDesc', 'cfgEffDate', 'cfgBalanced', 'cfgOffsetRouting', 'cfgOffsetAccount',
+  'csvPreset',
+  'cfgDestRouting',
+  'cfgDestName',
+  'cfgOriginId',
+  'cfgOriginName',
+  'cfgCompanyName',
+  'cfgCompanyId',
+  'cfgSec',
+  'cfgDesc',
+  'cfgEffDate',
+  'cfgBalanced',
+  'cfgOffsetRouting',
+  'cfgOffsetAccount',
 ];
 
 async function openScreen(opts = {}) {
@@ -26,10 +37,16 @@ async function openScreen(opts = {}) {
 }
 
 const settingValues = (page) =>
-  page.evaluate((ids) => Object.fromEntries(ids.map((id) => {
-    const e = document.getElementById(id);
-    return [id, e.type === 'checkbox' ? e.checked : e.value];
-  })), SETTINGS);
+  page.evaluate(
+    (ids) =>
+      Object.fromEntries(
+        ids.map((id) => {
+          const e = document.getElementById(id);
+          return [id, e.type === 'checkbox' ? e.checked : e.value];
+        }),
+      ),
+    SETTINGS,
+  );
 
 function chooseCsv(page, name, text) {
   return page.setInputFiles('#csvFileInput', { name, mimeType: 'text/csv', buffer: Buffer.from(text) });
@@ -44,8 +61,10 @@ test('opening, the defaults, and presets that fill exactly the bank fields', asy
   assert.equal(await page.isHidden('#csvGen'), false);
   assert.equal(await page.isHidden('#empty'), true);
   assert.deepEqual(await texts(page, '#csvPreset option'), [
-    'Standard Unbalanced (Most Banks / Gusto / Mercury)', 'JPMorgan Chase (Balanced Offset)',
-    'Wells Fargo (Balanced Offset)', 'Bank of America (Unbalanced)',
+    'Standard Unbalanced (Most Banks / Gusto / Mercury)',
+    'JPMorgan Chase (Balanced Offset)',
+    'Wells Fargo (Balanced Offset)',
+    'Bank of America (Unbalanced)',
   ]);
   const start = await settingValues(page);
   assert.equal(start.cfgEffDate, '2026-12-01');
@@ -95,10 +114,23 @@ test('columns map by header words in any order; the check re-runs on every chang
   assert.equal(await page.textContent('#csvFileLabel'), 'odd-order.csv (2 rows)');
   const mapped = await page.$$eval('#csvMapping select', (s) => s.map((x) => [x.id, x.value]));
   assert.deepEqual(mapped, [
-    ['mapName', '4'], ['mapRouting', '2'], ['mapAccount', '3'], ['mapAmount', '1'],
-    ['mapType', '5'], ['mapId', '6'], ['mapAddenda', '0'],
+    ['mapName', '4'],
+    ['mapRouting', '2'],
+    ['mapAccount', '3'],
+    ['mapAmount', '1'],
+    ['mapType', '5'],
+    ['mapId', '6'],
+    ['mapAddenda', '0'],
   ]);
-  assert.deepEqual(await texts(page, '#mapName option'), ['Memo', 'Pay Amount', 'Bank ABA', 'Acct No', 'Payee Name', 'TC', 'Ref']);
+  assert.deepEqual(await texts(page, '#mapName option'), [
+    'Memo',
+    'Pay Amount',
+    'Bank ABA',
+    'Acct No',
+    'Payee Name',
+    'TC',
+    'Ref',
+  ]);
   assert.equal((await texts(page, '#mapType option'))[0], '(none)');
   assert.equal(await statusText(page), '✓ Ready to generate: 2 entries · CR $12.50 · DR $1,000.00');
   assert.equal(await disabled(page, '#csvGenerateBtn'), false);
@@ -124,7 +156,8 @@ test('columns map by header words in any order; the check re-runs on every chang
 
 test('the live check lists 8 problems, then "…and K more"', async () => {
   const page = await openScreen();
-  const rows = (n) => ['Name,Routing,Account,Amount', ...Array.from({ length: n }, (_, i) => `P${i},021000021,${i},x`)].join('\n');
+  const rows = (n) =>
+    ['Name,Routing,Account,Amount', ...Array.from({ length: n }, (_, i) => `P${i},021000021,${i},x`)].join('\n');
   await chooseCsv(page, 'nine.csv', rows(9));
   await page.waitForSelector('#csvStatus .err');
   assert.equal(await page.textContent('#csvStatus .err strong'), '9 issue(s) to fix:');
@@ -158,9 +191,18 @@ test('the sample CSV generates a file the File Inspector opens with no finding, 
     const t = await import('./core/ach-tools.js');
     const map = { nameCol: 0, routingCol: 1, accountCol: 2, amountCol: 3, typeCol: 4, idCol: 5, addendaCol: 6 };
     const cfg = {
-      destRouting: '021000021', destName: 'JPMORGAN CHASE', originId: '1234567890', originName: 'ACME WIDGETS INC',
-      companyName: 'ACME WIDGETS INC', companyId: '1234567890', secCode: 'PPD', entryDesc: 'PAYROLL',
-      effectiveDate: '2026-12-01', balancedOffset: false, offsetRouting: '021000021', offsetAccount: '',
+      destRouting: '021000021',
+      destName: 'JPMORGAN CHASE',
+      originId: '1234567890',
+      originName: 'ACME WIDGETS INC',
+      companyName: 'ACME WIDGETS INC',
+      companyId: '1234567890',
+      secCode: 'PPD',
+      entryDesc: 'PAYROLL',
+      effectiveDate: '2026-12-01',
+      balancedOffset: false,
+      offsetRouting: '021000021',
+      offsetAccount: '',
     };
     return t.csvToAch(t.parseCsv(t.SAMPLE_CSV).rows, map, cfg).text;
   });
@@ -178,7 +220,10 @@ test('the sample CSV generates a file the File Inspector opens with no finding, 
 test('output names: the CSV name less its last extension, plus .ach', async () => {
   const page = await openScreen();
   const csv = 'Name,Routing,Account,Amount\nAnn,021000021,1,1.00\n';
-  for (const [name, out] of [['a.b.csv', 'a.b.ach'], ['data', 'data.ach']]) {
+  for (const [name, out] of [
+    ['a.b.csv', 'a.b.ach'],
+    ['data', 'data.ach'],
+  ]) {
     await page.click('#csvGenBtn');
     await chooseCsv(page, name, csv);
     await page.waitForFunction((n) => document.querySelector('#csvFileLabel').textContent.startsWith(n), name);
@@ -205,7 +250,9 @@ test('generating over unsaved changes asks first; cancel keeps the file and its 
     d.dismiss();
   });
   await page.click('#csvGenerateBtn');
-  assert.deepEqual(questions, ['The current file has changes that have not been saved. Discard them and open another file?']);
+  assert.deepEqual(questions, [
+    'The current file has changes that have not been saved. Discard them and open another file?',
+  ]);
   assert.equal(await page.isHidden('#csvGen'), false);
   assert.equal(await page.$eval('#undoBtn', (b) => b.disabled), false);
 
@@ -227,7 +274,8 @@ test('a save the host refuses says so; a cancelled dialog says nothing', async (
         save: (o) => Promise.resolve(window.answer.path),
         open: () => Promise.resolve(null),
       },
-      invoke: (cmd, args) => (window.answer.failure ? Promise.reject(window.answer.failure) : Promise.resolve(window.saved.push(args))),
+      invoke: (cmd, args) =>
+        window.answer.failure ? Promise.reject(window.answer.failure) : Promise.resolve(window.saved.push(args)),
     };
   });
   await gotoPage(page, suite.url);
@@ -251,14 +299,17 @@ test('a CSV over 200 MiB, or one that cannot be read, is refused with the messag
   const page = await openScreen();
   // A chosen file stood in for: its reported size, or a read that fails.
   const choose = (name, { size, failure }) =>
-    page.evaluate(([n, bytes, reason]) => {
-      const file = new File(['Name,Routing,Account,Amount\nA,021000021,1,1\n'], n);
-      if (bytes) Object.defineProperty(file, 'size', { value: bytes });
-      if (reason) Object.defineProperty(file, 'text', { value: () => Promise.reject(new Error(reason)) });
-      const input = document.querySelector('#csvFileInput');
-      Object.defineProperty(input, 'files', { value: [file], configurable: true });
-      input.dispatchEvent(new Event('change'));
-    }, [name, size, failure]);
+    page.evaluate(
+      ([n, bytes, reason]) => {
+        const file = new File(['Name,Routing,Account,Amount\nA,021000021,1,1\n'], n);
+        if (bytes) Object.defineProperty(file, 'size', { value: bytes });
+        if (reason) Object.defineProperty(file, 'text', { value: () => Promise.reject(new Error(reason)) });
+        const input = document.querySelector('#csvFileInput');
+        Object.defineProperty(input, 'files', { value: [file], configurable: true });
+        input.dispatchEvent(new Event('change'));
+      },
+      [name, size, failure],
+    );
   await choose('huge.csv', { size: 209715201 });
   assert.equal(await toastText(page), 'File is larger than 200 MB, which is too big for an ACH file.');
   await choose('gone.csv', { failure: 'The file was moved.' });

@@ -124,7 +124,9 @@ test('the entries list draws at most 250 rows, then says so', async () => {
     await chooseFile(page, name, buildAch({ batches }));
     await waitForCaption(page, `${name} · `);
     assert.equal(await page.getAttribute('#status', 'class'), 'status pass', label);
-    const perBatch = await page.$$eval('#batches .batch', (list) => list.map((b) => b.querySelectorAll('tr.entry-row').length));
+    const perBatch = await page.$$eval('#batches .batch', (list) =>
+      list.map((b) => b.querySelectorAll('tr.entry-row').length),
+    );
     assert.deepEqual(perBatch, drawn, label);
     const notes = await texts(page, '.cap-note');
     assert.deepEqual(
@@ -146,7 +148,11 @@ test('cards and rows of unusual files: several dates, no File Header, a malforme
   });
   await chooseFile(page, 'dates.ach', threeDates);
   await waitForCaption(page, 'dates.ach · ');
-  assert.deepEqual(await texts(page, '#cards .card:nth-child(4) > *'), ['Effective date', '2026-12-01, 2026-12-02', '+1 more']);
+  assert.deepEqual(await texts(page, '#cards .card:nth-child(4) > *'), [
+    'Effective date',
+    '2026-12-01, 2026-12-02',
+    '+1 more',
+  ]);
 
   const noHeader = threeDates.split('\r\n').slice(1).join('\r\n');
   await chooseFile(page, 'no-header.ach', noHeader);

@@ -3,7 +3,15 @@
 // and no drop.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSuite, chooseFile, loadSampleFromSidebar, waitForCaption, forgetCaption, toastText, activeTab } from './helpers.mjs';
+import {
+  startSuite,
+  chooseFile,
+  loadSampleFromSidebar,
+  waitForCaption,
+  forgetCaption,
+  toastText,
+  activeTab,
+} from './helpers.mjs';
 import { buildAch, sample } from './fixtures.mjs';
 
 let suite;
@@ -15,7 +23,8 @@ after(() => suite.close());
 const BAD_AMOUNT = 'Enter a valid dollar amount (e.g. 1250.00).';
 
 const rawText = (page) => page.evaluate(async () => (await (await import('./main.js')).page).file.text);
-const lineOf = (page, n) => page.evaluate(async (l) => (await (await import('./main.js')).page).file.analysis.lines[l - 1], n);
+const lineOf = (page, n) =>
+  page.evaluate(async (l) => (await (await import('./main.js')).page).file.analysis.lines[l - 1], n);
 const undoDepth = (page) => page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth);
 const editorShown = (page) => page.isVisible('#editEntryModal');
 
@@ -58,7 +67,19 @@ test('amounts: dollars with at most two decimals, cents from the digits, up to t
   const depth = await undoDepth(page);
   const text = await rawText(page);
   await openEditor(page, 3);
-  for (const typed of ['-5', '12abc', 'Infinity', '1e3', '0x10', '1.005', '12.', '.5', '1.2.3', '   ', '100,000,000.00']) {
+  for (const typed of [
+    '-5',
+    '12abc',
+    'Infinity',
+    '1e3',
+    '0x10',
+    '1.005',
+    '12.',
+    '.5',
+    '1.2.3',
+    '   ',
+    '100,000,000.00',
+  ]) {
     await page.fill('#edAmount', typed);
     await submit(page);
     assert.equal(await page.textContent('#editModalErr .err'), BAD_AMOUNT, typed);
@@ -76,11 +97,17 @@ test('the editor: fields of the entry, full account while masked, refusals of th
   await openEditor(page, 3);
   assert.equal(await page.textContent('#editModalTitle'), 'Edit Entry · Line 3');
   assert.deepEqual(
-    await Promise.all(['#edName', '#edId', '#edRouting', '#edAccount', '#edAmount', '#edTxCode'].map((s) => page.inputValue(s))),
+    await Promise.all(
+      ['#edName', '#edId', '#edRouting', '#edAccount', '#edAmount', '#edTxCode'].map((s) => page.inputValue(s)),
+    ),
     ['JOHN A SMITH', 'EMP0001', '021000021', '000123456789', '2450.75', '22'],
   );
   const options = await page.$$eval('#edTxCode option', (list) => list.map((o) => [o.value, o.textContent]));
-  assert.deepEqual(options.map(([value]) => value), [...options.map(([value]) => value)].sort(), 'in code order');
+  assert.deepEqual(
+    options.map(([value]) => value),
+    [...options.map(([value]) => value)].sort(),
+    'in code order',
+  );
   for (const [value, label] of options) assert.match(label, new RegExp(`^${value} — \\S`));
 
   await page.fill('#edRouting', '123456789');
@@ -241,7 +268,8 @@ test('the editor is modal: Tab keeps the focus inside it, the page behind takes 
   const page = await suite.newPage();
   await loadSampleFromSidebar(page, 'valid-payroll.ach');
   await openEditor(page, 3);
-  const focusInside = () => page.evaluate(() => document.querySelector('#editEntryModal').contains(document.activeElement));
+  const focusInside = () =>
+    page.evaluate(() => document.querySelector('#editEntryModal').contains(document.activeElement));
   assert.equal(await focusInside(), true);
   // Twice around the editor's eleven controls, forwards and backwards.
   for (const key of ['Tab', 'Shift+Tab']) {

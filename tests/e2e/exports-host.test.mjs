@@ -59,18 +59,42 @@ test('each kind goes through the save dialog with its name and one filter, then 
   await loadSampleFromSidebar(page, 'valid-payroll.ach');
   for (const [kind, name, filter, ext, check, note] of [
     ['ach', 'valid-payroll.ach', 'ACH file', 'ach', (c) => c === sample('valid-payroll.ach'), ''],
-    ['pain001', 'valid-payroll-pain001.xml', 'ISO 20022 pain.001 XML', 'xml', (c) => c.startsWith('<?xml'),
-      ' · 1 debit entry left out: pain.001 carries credits only'],
-    ['report', 'valid-payroll-quorvelle-report.html', 'HTML report', 'html', (c) => c.startsWith('<!doctype html>'), ''],
+    [
+      'pain001',
+      'valid-payroll-pain001.xml',
+      'ISO 20022 pain.001 XML',
+      'xml',
+      (c) => c.startsWith('<?xml'),
+      ' · 1 debit entry left out: pain.001 carries credits only',
+    ],
+    [
+      'report',
+      'valid-payroll-quorvelle-report.html',
+      'HTML report',
+      'html',
+      (c) => c.startsWith('<!doctype html>'),
+      '',
+    ],
     ['entries', 'valid-payroll-entries.csv', 'CSV', 'csv', (c) => c.startsWith('Batch,Company,SEC,'), ''],
-    ['issues', 'valid-payroll-issues.csv', 'CSV', 'csv', (c) => c === 'Severity,Line,Field,Positions,Code,Message\r\n', ''],
+    [
+      'issues',
+      'valid-payroll-issues.csv',
+      'CSV',
+      'csv',
+      (c) => c === 'Severity,Line,Field,Positions,Code,Message\r\n',
+      '',
+    ],
   ]) {
     const path = `/home/user/Documents/out ${kind}.${ext}`;
     await answer(page, { path });
     await runExport(page, kind);
     assert.equal(await toastText(page), `Saved ${path}${note}`, kind);
     const made = await calls(page);
-    assert.deepEqual(made.map((c) => c.op), ['save', 'invoke'], kind);
+    assert.deepEqual(
+      made.map((c) => c.op),
+      ['save', 'invoke'],
+      kind,
+    );
     assert.deepEqual(made[0].options, { defaultPath: name, filters: [{ name: filter, extensions: [ext] }] }, kind);
     assert.equal(made[1].cmd, 'save_text_file');
     assert.deepEqual(Object.keys(made[1].args).sort(), ['contents', 'path']);
@@ -90,13 +114,19 @@ test('a cancelled dialog does nothing; refusals of the host and of the dialog ar
   await runExport(page, 'ach');
   await page.waitForFunction(() => window.calls.length > 0);
   await settle(page);
-  assert.deepEqual((await calls(page)).map((c) => c.op), ['save']);
+  assert.deepEqual(
+    (await calls(page)).map((c) => c.op),
+    ['save'],
+  );
   assert.equal(await page.locator('.toast').count(), 0);
 
   await answer(page, { path: '/tmp/report.pdf', hostFailure: "Unsupported file extension '.pdf'." });
   await runExport(page, 'report');
   assert.equal(await toastText(page), "Export failed: Unsupported file extension '.pdf'.");
-  assert.deepEqual((await calls(page)).map((c) => c.op), ['save', 'invoke']);
+  assert.deepEqual(
+    (await calls(page)).map((c) => c.op),
+    ['save', 'invoke'],
+  );
 
   // The sidebar's quick button reports the same way.
   await answer(page, { path: '/ro/entries.csv', hostFailure: 'Permission denied (os error 13)' });
@@ -108,7 +138,10 @@ test('a cancelled dialog does nothing; refusals of the host and of the dialog ar
   await answer(page, { hostFailure: null, dialogFailure: 'dialog.save not allowed on window main' });
   await runExport(page, 'issues');
   assert.equal(await toastText(page), 'Export failed: dialog.save not allowed on window main');
-  assert.deepEqual((await calls(page)).map((c) => c.op), ['save']);
+  assert.deepEqual(
+    (await calls(page)).map((c) => c.op),
+    ['save'],
+  );
   assert.equal(page.downloads, 0);
   await page.closeAll();
 });

@@ -90,10 +90,6 @@ test('print rules show both File Inspector panels whatever their hidden state, a
   await page.click('#navHome');
   assert.equal((await displays()).inspector, 'none');
   await page.emulateMedia({ media: 'screen' });
-  assert.deepEqual(
-    [(await displays()).inspector, (await displays()).issues],
-    ['none', 'none'],
-  );
+  assert.deepEqual([(await displays()).inspector, (await displays()).issues], ['none', 'none']);
   await page.closeAll();
 });
-

@@ -43,8 +43,19 @@ async function readReport(page, html) {
 }
 
 const ENTRY_SECRETS = [
-  '000123456789', '9876543210', '55500011', '44400022', '33300077', '7788990011', '999888777',
-  '111000614', '026009593', 'JOHN A SMITH', 'NORTHWIND', '$2,450.75', 'INV 20931',
+  '000123456789',
+  '9876543210',
+  '55500011',
+  '44400022',
+  '33300077',
+  '7788990011',
+  '999888777',
+  '111000614',
+  '026009593',
+  'JOHN A SMITH',
+  'NORTHWIND',
+  '$2,450.75',
+  'INV 20931',
 ];
 const BATCH_HEADER = ['#', 'Company', 'SEC', 'Description', 'Effective', 'Entries', 'Credits', 'Debits'];
 

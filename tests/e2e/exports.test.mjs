@@ -49,7 +49,9 @@ test('every export downloads under its default name, with no message', async () 
 test('the saved ACH file is the loaded text byte for byte, whatever masking says', async () => {
   const page = await suite.newPage();
   // Mixed line endings, a short record, a non-ASCII name and no final line break.
-  const lines = sample('broken-payroll.ach').split(/\r\n|\n|\r/).filter((l) => l !== '');
+  const lines = sample('broken-payroll.ach')
+    .split(/\r\n|\n|\r/)
+    .filter((l) => l !== '');
   lines[2] = lines[2].replace('JOHN A SMITH', 'JOSÉ Ä SMITH');
   const text = lines.map((l, i) => l + (i === lines.length - 1 ? '' : ['\r\n', '\n', '\r'][i % 3])).join('');
   await load(page, 'mixed.ach', Buffer.from(text, 'utf8'));
@@ -62,7 +64,11 @@ test('the saved ACH file is the loaded text byte for byte, whatever masking says
 test('masking follows the toggle in the entries CSV and the pain.001 XML; debits are left out and counted', async () => {
   const page = await suite.newPage();
   await loadSampleFromSidebar(page, 'valid-payroll.ach');
-  const row10 = (csv) => csv.split('\r\n').find((r) => r.split(',')[4] === '10').split(',');
+  const row10 = (csv) =>
+    csv
+      .split('\r\n')
+      .find((r) => r.split(',')[4] === '10')
+      .split(',');
 
   const csv = await exportVia(page, 'entries');
   assert.equal(row10(csv.text)[9], '••••••0011');

@@ -76,7 +76,11 @@ test('pain.001 XML is converted, by name or by content', async () => {
   for (const [name, text, loaded] of [
     ['PAYROLL.XML', PAIN001, 'PAYROLL.ach'],
     ['payroll.ach', `\n  ${PAIN001}`, 'payroll.ach.ach'],
-    ['export.txt', withoutDeclaration.replace(/<Document\b/, '<document').replace(/<\/Document>/, '</document>'), 'export.txt.ach'],
+    [
+      'export.txt',
+      withoutDeclaration.replace(/<Document\b/, '<document').replace(/<\/Document>/, '</document>'),
+      'export.txt.ach',
+    ],
   ]) {
     await chooseFile(page, name, text, 'application/xml');
     await waitForCaption(page, `${loaded} · `);
@@ -163,7 +167,9 @@ test('drag and drop: the overlay follows nested enter and leave; a drop loads th
   await page.evaluate(() => {
     const data = new DataTransfer();
     data.setData('text/plain', 'just text');
-    document.querySelector('#dropZone').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    document
+      .querySelector('#dropZone')
+      .dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
   });
   assert.equal(await overlayShown(), false);
   assert.equal(await caption(page), 'Dashboard · Ready');
@@ -199,7 +205,11 @@ test('Ctrl+O and Ctrl+Shift+O open the file chooser', async () => {
     await page.keyboard.press(keys);
     const picked = await chooser;
     assert.equal(picked.isMultiple(), false);
-    await picked.setFiles({ name: `${keys}.ach`, mimeType: 'text/plain', buffer: Buffer.from(sample('valid-payroll.ach')) });
+    await picked.setFiles({
+      name: `${keys}.ach`,
+      mimeType: 'text/plain',
+      buffer: Buffer.from(sample('valid-payroll.ach')),
+    });
     await waitForCaption(page, `${keys}.ach · `);
   }
   await page.closeAll();

@@ -2,14 +2,7 @@
 // load replaces a changed file.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  startSuite,
-  chooseFile,
-  loadSampleFromSidebar,
-  waitForCaption,
-  texts,
-  toastText,
-} from './helpers.mjs';
+import { startSuite, chooseFile, loadSampleFromSidebar, waitForCaption, texts, toastText } from './helpers.mjs';
 import { sample } from './fixtures.mjs';
 
 let suite;
@@ -40,8 +33,7 @@ function answerNextDialog(page, accept) {
   });
 }
 
-const undoDepth = (page) =>
-  page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth);
+const undoDepth = (page) => page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth);
 
 test('auto-fix of the broken sample, then undo back to it', async () => {
   const page = await suite.newPage();

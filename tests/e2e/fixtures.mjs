@@ -17,8 +17,19 @@ const DEBIT_CODES = new Set(['27', '37', '47', '55']);
 
 export function buildAch({ destName = 'JPMORGAN CHASE', originName = 'ACME WIDGETS INC', batches }) {
   const records = [
-    '1' + '01' + ' 021000021' + '1234567890' + '261127' + '0915' + 'A' + '094' + '10' + '1' +
-      pad(destName, 23) + pad(originName, 23) + pad('', 8),
+    '1' +
+      '01' +
+      ' 021000021' +
+      '1234567890' +
+      '261127' +
+      '0915' +
+      'A' +
+      '094' +
+      '10' +
+      '1' +
+      pad(destName, 23) +
+      pad(originName, 23) +
+      pad('', 8),
   ];
   let trace = 0;
   let fileCount = 0;
@@ -31,8 +42,19 @@ export function buildAch({ destName = 'JPMORGAN CHASE', originName = 'ACME WIDGE
     const serviceClass = batch.serviceClass ?? '220';
     const number = zp(b + 1, 7);
     records.push(
-      '5' + serviceClass + pad(company, 16) + pad('', 20) + '1234567890' + sec + pad(batch.description ?? 'PAYROLL', 10) +
-        pad('', 6) + (batch.effective ?? '261201') + '   ' + '1' + '02100002' + number,
+      '5' +
+        serviceClass +
+        pad(company, 16) +
+        pad('', 20) +
+        '1234567890' +
+        sec +
+        pad(batch.description ?? 'PAYROLL', 10) +
+        pad('', 6) +
+        (batch.effective ?? '261201') +
+        '   ' +
+        '1' +
+        '02100002' +
+        number,
     );
     let count = 0;
     let hash = 0;
@@ -44,9 +66,17 @@ export function buildAch({ destName = 'JPMORGAN CHASE', originName = 'ACME WIDGE
       const routing = e.routing ?? ROUTINGS[trace % ROUTINGS.length];
       const addenda = e.addenda === undefined ? [] : [e.addenda];
       records.push(
-        '6' + code + routing + pad(e.account ?? `ACCT${zp(trace, 8)}`, 17) + zp(e.cents ?? 10000 + trace, 10) +
-          pad(e.id ?? `EMP${zp(trace, 5)}`, 15) + pad(e.name ?? `EMPLOYEE ${trace}`, 22) + '  ' +
-          (addenda.length ? '1' : '0') + '02100002' + zp(trace, 7),
+        '6' +
+          code +
+          routing +
+          pad(e.account ?? `ACCT${zp(trace, 8)}`, 17) +
+          zp(e.cents ?? 10000 + trace, 10) +
+          pad(e.id ?? `EMP${zp(trace, 5)}`, 15) +
+          pad(e.name ?? `EMPLOYEE ${trace}`, 22) +
+          '  ' +
+          (addenda.length ? '1' : '0') +
+          '02100002' +
+          zp(trace, 7),
       );
       addenda.forEach((text, i) => records.push('7' + '05' + pad(text, 80) + zp(i + 1, 4) + zp(trace, 7)));
       count += 1 + addenda.length;
@@ -55,8 +85,17 @@ export function buildAch({ destName = 'JPMORGAN CHASE', originName = 'ACME WIDGE
       else credit += e.cents ?? 10000 + trace;
     }
     records.push(
-      '8' + serviceClass + zp(count, 6) + zp(hash % 1e10, 10) + zp(debit, 12) + zp(credit, 12) + '1234567890' +
-        pad('', 19) + pad('', 6) + '02100002' + number,
+      '8' +
+        serviceClass +
+        zp(count, 6) +
+        zp(hash % 1e10, 10) +
+        zp(debit, 12) +
+        zp(credit, 12) +
+        '1234567890' +
+        pad('', 19) +
+        pad('', 6) +
+        '02100002' +
+        number,
     );
     fileCount += count;
     fileHash += hash;
@@ -65,8 +104,14 @@ export function buildAch({ destName = 'JPMORGAN CHASE', originName = 'ACME WIDGE
   });
   const blocks = Math.ceil((records.length + 1) / 10);
   records.push(
-    '9' + zp(batches.length, 6) + zp(blocks, 6) + zp(fileCount, 8) + zp(fileHash % 1e10, 10) + zp(fileDebit, 12) +
-      zp(fileCredit, 12) + pad('', 39),
+    '9' +
+      zp(batches.length, 6) +
+      zp(blocks, 6) +
+      zp(fileCount, 8) +
+      zp(fileHash % 1e10, 10) +
+      zp(fileDebit, 12) +
+      zp(fileCredit, 12) +
+      pad('', 39),
   );
   while (records.length % 10 !== 0) records.push('9'.repeat(94));
   for (const r of records) if (r.length !== 94) throw new Error(`fixture record of ${r.length} characters: ${r}`);

@@ -60,7 +60,9 @@ export async function startSuite({ root = SRC } = {}) {
 export async function gotoPage(page, url) {
   await page.goto(url);
   await page.waitForFunction(
-    () => document.querySelector('.boot-error') || document.querySelector('#statusVault').textContent === 'Vault: Not created',
+    () =>
+      document.querySelector('.boot-error') ||
+      document.querySelector('#statusVault').textContent === 'Vault: Not created',
   );
   const failure = await page.locator('.boot-error').count();
   if (failure) throw new Error(await page.locator('.boot-error').textContent());

@@ -31,7 +31,8 @@ async function openPage({ bridge = false, clock = 'fixed', now } = {}) {
     window.toasts = [];
     new MutationObserver((changes) => {
       for (const change of changes) {
-        for (const node of change.addedNodes) if (node.classList?.contains('toast')) window.toasts.push(node.textContent);
+        for (const node of change.addedNodes)
+          if (node.classList?.contains('toast')) window.toasts.push(node.textContent);
       }
     }).observe(document, { childList: true, subtree: true });
     window.writes = [];
@@ -87,7 +88,8 @@ const projectWrites = (page) => page.evaluate((key) => window.writes.filter((w) 
 const calls = (page) => page.evaluate(() => window.calls.splice(0));
 const answer = (page, answers) => page.evaluate((a) => Object.assign(window.answers, a), answers);
 const waitForToast = (page, text) => page.waitForFunction((t) => window.toasts.includes(t), text);
-const waitForToastStart = (page, start) => page.waitForFunction((s) => window.toasts.some((t) => t.startsWith(s)), start);
+const waitForToastStart = (page, start) =>
+  page.waitForFunction((s) => window.toasts.some((t) => t.startsWith(s)), start);
 const projectNames = (page) => texts(page, '#projectsList .proj-name');
 const storedProjects = (page) => page.evaluate((key) => localStorage.getItem(key), PROJECTS_KEY);
 
@@ -186,27 +188,42 @@ test('sealed project files: saved through the host dialog, saved again in place,
   await answer(page, { savePath: '/home/u/march.pdf', hostFailure: 'Unsupported file extension' });
   await page.click('#wSaveProjBtn');
   await waitForToast(page, 'Save project failed: Unsupported file extension');
-  assert.deepEqual((await calls(page)).map((c) => c.op), ['save', 'invoke']);
+  assert.deepEqual(
+    (await calls(page)).map((c) => c.op),
+    ['save', 'invoke'],
+  );
 
   await answer(page, { savePath: '/home/u/march-payroll.achproj', hostFailure: null });
   await page.click('#wSaveProjBtn');
   await waitForToast(page, 'Saved project to /home/u/march-payroll.achproj');
   const first = await calls(page);
-  assert.deepEqual(first.map((c) => c.op), ['save', 'invoke']);
-  assert.deepEqual(first[0].options, { defaultPath: 'march-payroll.achproj', filters: [{ name: 'ACH Project', extensions: ['achproj'] }] });
+  assert.deepEqual(
+    first.map((c) => c.op),
+    ['save', 'invoke'],
+  );
+  assert.deepEqual(first[0].options, {
+    defaultPath: 'march-payroll.achproj',
+    filters: [{ name: 'ACH Project', extensions: ['achproj'] }],
+  });
   assert.equal(first[1].cmd, 'save_text_file');
   assert.equal(first[1].args.path, '/home/u/march-payroll.achproj');
   const sealed = first[1].args.contents;
   assert.ok(!sealed.includes('SEALEDCO'));
   const file = await decryptVault(sealed, PASS, { purpose: 'projects' });
-  assert.deepEqual([file.format, file.version, file.project.id, file.project.companyName], ['ach-quorvelle-project', 2, id, 'SEALEDCO']);
+  assert.deepEqual(
+    [file.format, file.version, file.project.id, file.project.companyName],
+    ['ach-quorvelle-project', 2, id, 'SEALEDCO'],
+  );
   assert.equal(file.project.filePath, null);
 
   // The second save (Ctrl+S) goes to the same path without a dialog; the card shows the file.
   await page.keyboard.press('Control+s');
   await page.waitForFunction(() => window.calls.length >= 1);
   const second = await calls(page);
-  assert.deepEqual(second.map((c) => c.op), ['invoke']);
+  assert.deepEqual(
+    second.map((c) => c.op),
+    ['invoke'],
+  );
   assert.equal(second[0].args.path, '/home/u/march-payroll.achproj');
   await page.click('#wizCloseBtn');
   assert.match(await page.textContent('#projectsList .proj-meta'), / · march-payroll\.achproj$/);
@@ -219,8 +236,15 @@ test('sealed project files: saved through the host dialog, saved again in place,
   await again.click('#dashOpenProjBtn');
   await waitForToast(again, 'Opened project "march/payroll"');
   const opening = await calls(again);
-  assert.deepEqual(opening[0], { op: 'open', options: { multiple: false, filters: [{ name: 'ACH Project', extensions: ['achproj'] }] } });
-  assert.deepEqual(opening[1], { op: 'invoke', cmd: 'read_text_file', args: { path: '/home/u/march-payroll.achproj' } });
+  assert.deepEqual(opening[0], {
+    op: 'open',
+    options: { multiple: false, filters: [{ name: 'ACH Project', extensions: ['achproj'] }] },
+  });
+  assert.deepEqual(opening[1], {
+    op: 'invoke',
+    cmd: 'read_text_file',
+    args: { path: '/home/u/march-payroll.achproj' },
+  });
   assert.equal(await again.$eval('#wProjSelect', (s) => s.options[0].value), id);
   assert.equal(await again.inputValue('#wCompanyName'), 'SEALEDCO');
   await again.click('#wizCloseBtn');
@@ -243,7 +267,11 @@ test('a plain project file opens while locked and is only ever written back seal
     format: 'ach-quorvelle-project',
     version: 2,
     project: {
-      id: 'proj_plain_7', step: 3, projectName: 'plain-payroll', companyName: 'PLAINCO', recipients: [],
+      id: 'proj_plain_7',
+      step: 3,
+      projectName: 'plain-payroll',
+      companyName: 'PLAINCO',
+      recipients: [],
       filePath: '/old/plain.achproj',
     },
   };
@@ -275,7 +303,10 @@ test('a plain project file opens while locked and is only ever written back seal
   // A vault backup renamed .achproj is refused with the purpose message.
   const backup = await encryptVault({ payees: [], originators: [] }, PASS, { purpose: 'vault' });
   await chooseFile(again, 'backup.achproj', backup);
-  await waitForToast(again, 'Could not open project: Encrypted file is for a different purpose or uses unsupported parameters.');
+  await waitForToast(
+    again,
+    'Could not open project: Encrypted file is for a different purpose or uses unsupported parameters.',
+  );
   // So is a text without a project.
   await chooseFile(again, 'empty.achproj', '{"projectName":"x"}');
   await waitForToast(again, 'Invalid .achproj project file');
@@ -289,13 +320,27 @@ test('a plain project file opens while locked and is only ever written back seal
 
 test('Edit as Project turns each sample into a project at step 2 with its purpose, date, types, memos and totals', async () => {
   const cases = [
-    ['valid-payroll.ach', 'valid-payroll', {
-      wrCredits: '5 · $20,935.40', wrDebits: '1 · $12,500.00', wrPrenotes: '1', wrTotal: '7',
-    }],
+    [
+      'valid-payroll.ach',
+      'valid-payroll',
+      {
+        wrCredits: '5 · $20,935.40',
+        wrDebits: '1 · $12,500.00',
+        wrPrenotes: '1',
+        wrTotal: '7',
+      },
+    ],
     // Its review fails (a routing check digit, a prenote of $1.00): only the counts are sure.
-    ['broken-payroll.ach', 'broken-payroll', {
-      wrCredits: /^5 · /, wrDebits: '1 · $12,500.00', wrPrenotes: '1', wrTotal: '7',
-    }],
+    [
+      'broken-payroll.ach',
+      'broken-payroll',
+      {
+        wrCredits: /^5 · /,
+        wrDebits: '1 · $12,500.00',
+        wrPrenotes: '1',
+        wrTotal: '7',
+      },
+    ],
   ];
   const page = await openPage();
   await setVault(page, PASS);
@@ -309,7 +354,11 @@ test('Edit as Project turns each sample into a project at step 2 with its purpos
       [name, 'collect', '2026-12-01'],
       sample,
     );
-    assert.deepEqual(await texts(page, '#wRows tr td:nth-child(5)'), ['22', '22', '32', '22', '23', '22', '27'], sample);
+    assert.deepEqual(
+      await texts(page, '#wRows tr td:nth-child(5)'),
+      ['22', '22', '32', '22', '23', '22', '27'],
+      sample,
+    );
     assert.equal((await texts(page, '#wRows .w-note'))[5], 'INV-20931 · INV 20931 NET30 PO 4471', sample);
     await page.click('#wNext2Btn');
     for (const [cell, text] of Object.entries(totals)) {

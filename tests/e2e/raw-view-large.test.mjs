@@ -23,7 +23,8 @@ async function scrollTo(page, top) {
     box.scrollTop = t;
     return box.scrollTop !== before;
   }, top);
-  if (moved) await page.waitForFunction(() => document.querySelector('#rawRows').firstElementChild !== window.rowsBefore);
+  if (moved)
+    await page.waitForFunction(() => document.querySelector('#rawRows').firstElementChild !== window.rowsBefore);
 }
 
 // The drawn rows: line numbers and tops against the box, and the box itself.
@@ -89,7 +90,10 @@ test('a million entries: the raw view scrolls to the last line and goToLine reac
       const want = Math.min((line - 1) * ROW_H, w.height / 3);
       assert.ok(Math.abs(w.tops[i] - want) <= 2, `line ${line} at ${w.tops[i]}, not ${want}`);
     }
-    assert.equal(await page.textContent('#rawDetail h4'), `Line ${line} · ${line === total ? 'Block padding' : 'Entry Detail'}`);
+    assert.equal(
+      await page.textContent('#rawDetail h4'),
+      `Line ${line} · ${line === total ? 'Block padding' : 'Entry Detail'}`,
+    );
     assertCovers(w, `goToLine ${line}`);
   }
   assert.deepEqual(page.errors, []);

@@ -113,7 +113,8 @@ test('an issue click outlines its columns; a row click outlines its first issue 
     const issues = file.analysis.issues;
     for (let i = 0; i < issues.length; i++) {
       const it = issues[i];
-      if (it.line !== undefined && it.start !== undefined) return { index: i, line: it.line, start: it.start, end: it.end };
+      if (it.line !== undefined && it.start !== undefined)
+        return { index: i, line: it.line, start: it.start, end: it.end };
     }
     return null;
   });
@@ -147,7 +148,10 @@ test('masking: the account columns keep their width; the field panel hides the n
   const account = () => page.textContent('#rawRows [data-line="3"] [title^="DFI Account Number"]');
   assert.equal(await account(), '••••••••6789     ');
   assert.equal(await page.getAttribute('#rawDetail input[data-start="13"]', 'value'), '');
-  assert.equal(await page.getAttribute('#rawDetail input[data-start="13"]', 'placeholder'), '••••••••6789 (type to replace)');
+  assert.equal(
+    await page.getAttribute('#rawDetail input[data-start="13"]', 'placeholder'),
+    '••••••••6789 (type to replace)',
+  );
   assert.equal(await page.getAttribute('#rawDetail input[data-start="13"]', 'data-masked'), '1');
 
   await page.uncheck('#maskToggle');
@@ -192,7 +196,13 @@ test('lines that are no ordinary record: padding, short nines, unknown type, sho
   await goToLine(page, padding);
   assert.deepEqual(await titles(padding), ['Block padding']);
   assert.equal(await page.getAttribute(`${row(padding)} .txt span`, 'class'), 'pad');
-  assert.deepEqual(await panel(padding), { head: `Line ${padding} · Block padding`, save: 0, fields: 0, inputs: 0, issues: 0 });
+  assert.deepEqual(await panel(padding), {
+    head: `Line ${padding} · Block padding`,
+    save: 0,
+    fields: 0,
+    inputs: 0,
+    issues: 0,
+  });
 
   assert.equal((await titles(nines))[0], 'Record Type Code (1–1)', 'cut by the File Control layout');
   const ninesPanel = await panel(nines);
@@ -215,12 +225,19 @@ test('lines that are no ordinary record: padding, short nines, unknown type, sho
   await panel(long);
   await page.fill('#rawDetail input[data-start="55"]', 'LONG RECORD');
   await page.click('#rawSaveBtn');
-  await page.waitForFunction((l) => document.querySelector('.toast')?.textContent === `Updated line ${l} & recalculated totals`, long);
+  await page.waitForFunction(
+    (l) => document.querySelector('.toast')?.textContent === `Updated line ${l} & recalculated totals`,
+    long,
+  );
   const saved = await page.evaluate(async () => {
     const { lines } = (await (await import('./main.js')).page).file.analysis;
     return [...lines].find((l) => l.includes('LONG RECORD'));
   });
-  assert.equal(saved, entry.slice(0, 54) + 'LONG RECORD'.padEnd(22) + entry.slice(76, 94), 'written back at 94 columns');
+  assert.equal(
+    saved,
+    entry.slice(0, 54) + 'LONG RECORD'.padEnd(22) + entry.slice(76, 94),
+    'written back at 94 columns',
+  );
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });

@@ -34,7 +34,10 @@ function layoutFaults(page) {
       if (node.scrollWidth > node.clientWidth + 1) faults.push(`clipped: ${node.textContent}`);
     }
     const status = document.querySelector('#status');
-    if (!document.querySelector('#results').hidden && status.getBoundingClientRect().width !== document.querySelector('#cards').getBoundingClientRect().width) {
+    if (
+      !document.querySelector('#results').hidden &&
+      status.getBoundingClientRect().width !== document.querySelector('#cards').getBoundingClientRect().width
+    ) {
       faults.push('banner and cards differ in width');
     }
     return faults;

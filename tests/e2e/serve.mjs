@@ -48,8 +48,7 @@ export function startServer({ root = ROOT, port = 0 } = {}) {
   const base = path.resolve(root) + path.sep;
   const server = http.createServer(async (req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
-    const asset =
-      (await readAsset(base, url.pathname)) ?? (await readAsset(base, '/index.html'));
+    const asset = (await readAsset(base, url.pathname)) ?? (await readAsset(base, '/index.html'));
     if (!asset) {
       res.writeHead(404).end();
       return;

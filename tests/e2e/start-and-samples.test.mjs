@@ -28,19 +28,37 @@ test('start state: the Dashboard, the caption and the controls that wait for a f
   const page = await suite.newPage();
   assert.equal(await page.title(), 'ACH Quorvelle');
   assert.equal(await page.textContent('#fileName'), 'Dashboard · Ready');
-  assert.deepEqual(await hiddenState(page, ['empty', 'createWizard', 'payeeVault', 'csvGen', 'results', 'dragOverlay']), {
-    empty: false,
-    createWizard: true,
-    payeeVault: true,
-    csvGen: true,
-    results: true,
-    dragOverlay: true,
-  });
+  assert.deepEqual(
+    await hiddenState(page, ['empty', 'createWizard', 'payeeVault', 'csvGen', 'results', 'dragOverlay']),
+    {
+      empty: false,
+      createWizard: true,
+      payeeVault: true,
+      csvGen: true,
+      results: true,
+      dragOverlay: true,
+    },
+  );
   assert.deepEqual(await page.$$eval('.nav-item.active', (n) => n.map((e) => e.id)), ['navHome']);
-  const disabled = await page.$$eval('button', (all) => all.filter((b) => b.disabled).map((b) => b.id).sort());
+  const disabled = await page.$$eval('button', (all) =>
+    all
+      .filter((b) => b.disabled)
+      .map((b) => b.id)
+      .sort(),
+  );
   assert.deepEqual(disabled, [
-    'csvGenerateBtn', 'csvSaveBtn', 'editAsProjectBtn', 'exportBtn', 'navInspector', 'quickCsvBtn', 'reverseBtn',
-    'undoBtn', 'vaultGenBtn', 'vaultPrenoteBtn', 'vaultSaveAchBtn', 'wNext2Btn',
+    'csvGenerateBtn',
+    'csvSaveBtn',
+    'editAsProjectBtn',
+    'exportBtn',
+    'navInspector',
+    'quickCsvBtn',
+    'reverseBtn',
+    'undoBtn',
+    'vaultGenBtn',
+    'vaultPrenoteBtn',
+    'vaultSaveAchBtn',
+    'wNext2Btn',
   ]);
   assert.equal(await page.isChecked('#maskToggle'), true);
   assert.equal(await page.textContent('#statusVault'), 'Vault: Not created');
@@ -101,7 +119,9 @@ test('clean sample: caption, pass banner, cards, batch heads and entries', async
   ]);
   assert.equal(await page.locator('.batch-head .pill.err').count(), 0);
 
-  const rows = await page.$$eval('#batches tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  const rows = await page.$$eval('#batches tbody tr', (trs) =>
+    trs.map((tr) => [...tr.cells].map((c) => c.textContent)),
+  );
   assert.equal(rows.length, 8, 'seven entries and one addenda row');
   assert.deepEqual(rows[0].slice(0, 5), ['3', 'Checking credit', '021000021', '••••••••6789', '$2,450.75']);
   assert.deepEqual(rows[4].slice(0, 5), ['7', 'Checking credit prenote', '121000358', '••••0077', '$0.00']);
@@ -141,7 +161,11 @@ test('broken sample: fail banner, issues in order with their places, pill count 
   assert.equal(await page.textContent('#issueCount'), '6');
   assert.deepEqual(await texts(page, '.issue-group-title'), ['✕Errors (5)', '⚠Warnings (1)']);
   const issues = await page.$$eval('.issue', (rows) =>
-    rows.map((r) => [r.className, r.querySelector('.issue-where').textContent, r.querySelector('.issue-code').textContent]),
+    rows.map((r) => [
+      r.className,
+      r.querySelector('.issue-where').textContent,
+      r.querySelector('.issue-code').textContent,
+    ]),
   );
   assert.deepEqual(issues, [
     ['issue error has-line', 'Line 1', 'LINE_LENGTH'],
@@ -165,7 +189,10 @@ test('broken sample: fail banner, issues in order with their places, pill count 
     '10:entry-row',
     '12:entry-row',
   ]);
-  assert.equal(await page.getAttribute('tr[data-line="6"]', 'title'), await page.textContent('.issue.warning .issue-msg > span'));
+  assert.equal(
+    await page.getAttribute('tr[data-line="6"]', 'title'),
+    await page.textContent('.issue.warning .issue-msg > span'),
+  );
   // The first batch's control line carries an error: its head says so.
   assert.deepEqual(await texts(page, '.batch-head .pill.err'), ['1 batch-level error']);
 

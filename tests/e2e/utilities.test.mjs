@@ -36,7 +36,16 @@ test('merging both samples: one file of four batches under the first File Header
   const lines = (await rawText(page)).split('\r\n');
   assert.equal(lines[0], valid.split('\r\n')[0]);
   const batchNumbers = lines.filter((l) => l[0] === '5' || l[0] === '8').map((l) => `${l[0]}:${l.slice(87)}`);
-  assert.deepEqual(batchNumbers, ['5:0000001', '8:0000001', '5:0000002', '8:0000002', '5:0000003', '8:0000003', '5:0000004', '8:0000004']);
+  assert.deepEqual(batchNumbers, [
+    '5:0000001',
+    '8:0000001',
+    '5:0000002',
+    '8:0000002',
+    '5:0000003',
+    '8:0000003',
+    '5:0000004',
+    '8:0000004',
+  ]);
   const summary = await page.evaluate(async () => (await (await import('./main.js')).page).file.analysis.summary);
   assert.deepEqual([summary.batchCount, summary.entryCount], [4, 14]);
   await page.closeAll();

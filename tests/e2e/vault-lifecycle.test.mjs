@@ -5,7 +5,15 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite, toastText } from './helpers.mjs';
 import {
-  PASS, DEMO_SECRETS, openVault, settle, createVault, unlockVault, storageTexts, assertNothingInClear, errorText,
+  PASS,
+  DEMO_SECRETS,
+  openVault,
+  settle,
+  createVault,
+  unlockVault,
+  storageTexts,
+  assertNothingInClear,
+  errorText,
 } from './vault-steps.mjs';
 
 const VAULT_KEY = 'ach_quorvelle_vault_v1';
@@ -52,7 +60,8 @@ test('create: each refusal stores nothing; a demo vault is sealed with its payee
   assert.equal(await page.textContent('#statusVault'), 'Vault: Unlocked (4 payees)');
   assert.equal(await page.locator('#vaultRows .v-sel:checked').count(), 4);
   assert.deepEqual(await page.$$eval('#vaultOrigSelect option', (o) => o.map((x) => x.textContent)), [
-    'ACME Payroll (Chase Unbalanced)', 'ACME Vendors (Wells Fargo Balanced)',
+    'ACME Payroll (Chase Unbalanced)',
+    'ACME Vendors (Wells Fargo Balanced)',
   ]);
   const stored = await assertNothingInClear(page, [...DEMO_SECRETS, PASS]);
   assert.equal(JSON.parse(stored[VAULT_KEY]).v, 2);
@@ -75,11 +84,14 @@ test('unlock: a wrong passphrase and each malformed stored text are refused with
   // The button is disabled while the key derivation runs.
   await page.fill('#vaultPassInput', 'not the passphrase at all');
   // Read in the same task as the click: the derivation may end before another round trip.
-  assert.equal(await page.evaluate(() => {
-    const button = document.querySelector('#vaultUnlockBtn');
-    button.click();
-    return button.disabled;
-  }), true);
+  assert.equal(
+    await page.evaluate(() => {
+      const button = document.querySelector('#vaultUnlockBtn');
+      button.click();
+      return button.disabled;
+    }),
+    true,
+  );
   await page.waitForSelector('#vaultLockErr .err');
   assert.equal(await errorText(page, '#vaultLockErr'), 'Incorrect passphrase or corrupted encrypted data.');
   assert.equal(await page.isDisabled('#vaultUnlockBtn'), false);
@@ -92,7 +104,10 @@ test('unlock: a wrong passphrase and each malformed stored text are refused with
     [JSON.stringify({ ...env, iter: '600000' }), 'Unsupported or unsafe encryption parameters.'],
     [JSON.stringify({ ...env, iter: 2000000 }), 'Unsupported or unsafe encryption parameters.'],
     [JSON.stringify({ ...env, v: 1 }), 'Unsupported legacy vault parameters.'],
-    [JSON.stringify({ ...env, iter: 300000 }), 'Encrypted file is for a different purpose or uses unsupported parameters.'],
+    [
+      JSON.stringify({ ...env, iter: 300000 }),
+      'Encrypted file is for a different purpose or uses unsupported parameters.',
+    ],
     [JSON.stringify({ ...env, salt: `${env.salt}\n` }), 'Invalid salt encoding.'],
     [JSON.stringify({ ...env, iv: 'AAAAAAAAAAAAAAAAAAAAAA==' }), 'Invalid IV length.'],
     [JSON.stringify({ ...env, ct: 'AAAAAAAAAAAAAAAAAAAA' }), 'Encrypted data is truncated.'],
@@ -145,8 +160,12 @@ test('lock clears the passphrase fields, the dialogs, the payees and the bank se
   const after = await page.evaluate(async () => {
     const { vault, csv } = await (await import('./main.js')).page;
     return {
-      unlocked: vault.unlocked, passphrase: vault.passphrase, payees: vault.payees.length, selected: vault.selected.size,
-      held: window.heldPayees.length, settings: [csv.settings.destRouting, csv.settings.originId, csv.settings.offsetAccount],
+      unlocked: vault.unlocked,
+      passphrase: vault.passphrase,
+      payees: vault.payees.length,
+      selected: vault.selected.size,
+      held: window.heldPayees.length,
+      settings: [csv.settings.destRouting, csv.settings.originId, csv.settings.offsetAccount],
     };
   });
   assert.deepEqual(after, { unlocked: false, passphrase: '', payees: 0, selected: 0, held: 4, settings: ['', '', ''] });
@@ -213,9 +232,17 @@ test('a backup exported is the stored text, and imported into a fresh page is st
 
   const fresh = await suite.newPage();
   await openVault(fresh);
-  const choose = (buffer) => fresh.setInputFiles('#vaultImportInput', { name: 'payees-backup.achvault', mimeType: 'application/octet-stream', buffer });
+  const choose = (buffer) =>
+    fresh.setInputFiles('#vaultImportInput', {
+      name: 'payees-backup.achvault',
+      mimeType: 'application/octet-stream',
+      buffer,
+    });
   await choose(bytes);
-  assert.equal(await toastText(fresh), 'Vault backup was not imported: Enter the backup passphrase in the vault passphrase field first.');
+  assert.equal(
+    await toastText(fresh),
+    'Vault backup was not imported: Enter the backup passphrase in the vault passphrase field first.',
+  );
   const projectFile = await fresh.evaluate(async (p) => {
     const { encryptVault } = await import('./core/vault.js');
     return encryptVault({ format: 'ach-quorvelle-project', project: {} }, p, { purpose: 'projects' });
@@ -294,15 +321,21 @@ test('change of passphrase: refusals, a failed second write that leaves both sto
   assert.equal(await toastText(page), 'Vault passphrase changed; vault and saved projects re-encrypted.');
   assert.equal(await page.isVisible('#vaultPassModal'), false);
   await settle(page);
-  const opened = await page.evaluate(async ([pass, next]) => {
-    const { decryptVault } = await import('./core/vault.js');
-    const vault = localStorage.getItem('ach_quorvelle_vault_v1');
-    const projects = localStorage.getItem('ach_quorvelle_projects_v1');
-    const old = await decryptVault(vault, pass).then(() => 'opened', (e) => e.message);
-    const v = await decryptVault(vault, next);
-    const p = await decryptVault(projects, next, { purpose: 'projects' });
-    return { old, payees: v.payees.length, projects: p.projects.length };
-  }, [PASS, NEXT]);
+  const opened = await page.evaluate(
+    async ([pass, next]) => {
+      const { decryptVault } = await import('./core/vault.js');
+      const vault = localStorage.getItem('ach_quorvelle_vault_v1');
+      const projects = localStorage.getItem('ach_quorvelle_projects_v1');
+      const old = await decryptVault(vault, pass).then(
+        () => 'opened',
+        (e) => e.message,
+      );
+      const v = await decryptVault(vault, next);
+      const p = await decryptVault(projects, next, { purpose: 'projects' });
+      return { old, payees: v.payees.length, projects: p.projects.length };
+    },
+    [PASS, NEXT],
+  );
   assert.deepEqual(opened, { old: 'Incorrect passphrase or corrupted encrypted data.', payees: 4, projects: 1 });
   await page.click('#vaultLockBtn');
   await unlockVault(page, NEXT);
@@ -317,7 +350,15 @@ test('a version-1 vault with a short passphrase unlocks, stays version 1 when ch
   const SHORT = 'pw8chars';
   const v1 = await page.evaluate(async (pass) => {
     const { encryptVault } = await import('./core/vault.js');
-    const payee = { id: 'x1', group: 'Payroll', name: 'OLD PAYEE', routing: '021000021', account: '4444', amount: '1.00', type: 'credit' };
+    const payee = {
+      id: 'x1',
+      group: 'Payroll',
+      name: 'OLD PAYEE',
+      routing: '021000021',
+      account: '4444',
+      amount: '1.00',
+      type: 'credit',
+    };
     return encryptVault({ payees: [payee], originators: [] }, pass, { allowLegacyPassphrase: true });
   }, SHORT);
   assert.equal(JSON.parse(v1).v, 1);

@@ -26,7 +26,15 @@ const selectedIds = (page) => page.$$eval('#vaultRows .v-sel:checked', (boxes) =
 const runCells = (page) => texts(page, '#vsDebits, #vsCredits, #vsPrenotes, #vsTotal, #vsDate');
 
 async function addPayee(page, fields) {
-  const { name = 'X', routing = '021000021', account = '1', amount = '1', type = 'credit', group = 'Payroll', id = '' } = fields;
+  const {
+    name = 'X',
+    routing = '021000021',
+    account = '1',
+    amount = '1',
+    type = 'credit',
+    group = 'Payroll',
+    id = '',
+  } = fields;
   await page.fill('#pName', name);
   await page.fill('#pRouting', routing);
   await page.fill('#pAccount', account);
@@ -38,10 +46,11 @@ async function addPayee(page, fields) {
 }
 
 // The CSV screen's effective date, set as a user would type it there.
-const setEffectiveDate = (page, date) => page.evaluate(async (d) => {
-  const { csv } = await (await import('./main.js')).page;
-  csv.setSettings({ effectiveDate: d });
-}, date);
+const setEffectiveDate = (page, date) =>
+  page.evaluate(async (d) => {
+    const { csv } = await (await import('./main.js')).page;
+    csv.setSettings({ effectiveDate: d });
+  }, date);
 
 test('payees: the add form and its refusals, amount cells, deletion, groups and selection', async () => {
   const page = await suite.newPage();
@@ -62,8 +71,18 @@ test('payees: the add form and its refusals, amount cells, deletion, groups and 
     'Saved JANE DOE to encrypted vault',
   );
   assert.equal(await page.inputValue('#pName'), '');
-  assert.equal(await addPayee(page, { name: 'pre note', account: '55', amount: '0', type: 'prenote' }), 'Saved PRE NOTE to encrypted vault');
-  assert.deepEqual(await names(page), ['JOHN A SMITH', 'MARIA GARCIA', 'DAVID CHEN', 'NORTHWIND SUPPLY CO', 'JANE DOE', 'PRE NOTE']);
+  assert.equal(
+    await addPayee(page, { name: 'pre note', account: '55', amount: '0', type: 'prenote' }),
+    'Saved PRE NOTE to encrypted vault',
+  );
+  assert.deepEqual(await names(page), [
+    'JOHN A SMITH',
+    'MARIA GARCIA',
+    'DAVID CHEN',
+    'NORTHWIND SUPPLY CO',
+    'JANE DOE',
+    'PRE NOTE',
+  ]);
   assert.equal((await selectedIds(page)).length, 6);
   assert.equal(await page.textContent('#statusVault'), 'Vault: Unlocked (6 payees)');
 
@@ -86,7 +105,7 @@ test('payees: the add form and its refusals, amount cells, deletion, groups and 
   await page.selectOption('#vaultGroupFilter', 'all');
   assert.equal((await selectedIds(page)).length, 4);
   await page.click('#vaultRows .v-sel[data-id="p1"]');
-  assert.deepEqual(await selectedIds(page), ['p2', 'p3', (await page.$$eval('.v-sel', (b) => b[5].dataset.id))]);
+  assert.deepEqual(await selectedIds(page), ['p2', 'p3', await page.$$eval('.v-sel', (b) => b[5].dataset.id)]);
 
   await page.click('#vaultRows .v-del[data-id="p2"]');
   await page.waitForFunction(() => !document.querySelector('.v-del[data-id="p2"]'));
@@ -94,14 +113,23 @@ test('payees: the add form and its refusals, amount cells, deletion, groups and 
   await page.selectOption('#vaultGroupFilter', 'Vendors');
   await page.click('#vaultRows .v-del[data-id="p4"]');
   await page.click('#vaultRows .v-del');
-  await page.waitForFunction(() => document.querySelector('#vaultRows').textContent === 'No payees in this group yet. Add one above.');
+  await page.waitForFunction(
+    () => document.querySelector('#vaultRows').textContent === 'No payees in this group yet. Add one above.',
+  );
   await settle(page);
 
   const stored = await page.evaluate(async (pass) => {
     const { decryptVault } = await import('./core/vault.js');
-    return (await decryptVault(localStorage.getItem('ach_quorvelle_vault_v1'), pass)).payees.map((p) => [p.name, p.amount]);
+    return (await decryptVault(localStorage.getItem('ach_quorvelle_vault_v1'), pass)).payees.map((p) => [
+      p.name,
+      p.amount,
+    ]);
   }, PASS);
-  assert.deepEqual(stored, [['JOHN A SMITH', '1000.50'], ['DAVID CHEN', '3125.00'], ['PRE NOTE', '0.00']]);
+  assert.deepEqual(stored, [
+    ['JOHN A SMITH', '1000.50'],
+    ['DAVID CHEN', '3125.00'],
+    ['PRE NOTE', '0.00'],
+  ]);
 
   // The wizard's "Load from Payee Vault" takes the selected payees, in vault order.
   await page.evaluate(async () => {
@@ -110,7 +138,9 @@ test('payees: the add form and its refusals, amount cells, deletion, groups and 
     router.open('createWizard', { step: 2 });
   });
   assert.equal(await nextToast(page, () => page.click('#wLoadVaultBtn')), 'Loaded 2 recipient(s) from Payee Vault');
-  const loaded = await page.evaluate(async () => (await (await import('./main.js')).page).wizard.recipients.map((r) => r.name));
+  const loaded = await page.evaluate(async () =>
+    (await (await import('./main.js')).page).wizard.recipients.map((r) => r.name),
+  );
   assert.deepEqual(loaded, ['DAVID CHEN', 'PRE NOTE']);
   await assertNothingInClear(page, [...DEMO_SECRETS, PASS, 'JANE DOE', 'acct-77', 'PRE NOTE']);
   assert.deepEqual(page.errors, []);
@@ -120,8 +150,12 @@ test('payees: the add form and its refusals, amount cells, deletion, groups and 
 test('CSV import adds the rows the engine reads and names the lines it skipped; the routing update moves every matching payee', async () => {
   const page = await suite.newPage();
   await createVault(page, { demo: false });
-  const choose = (name, text) => page.setInputFiles('#vaultImportCsvInput', { name, mimeType: 'text/csv', buffer: Buffer.from(text) });
-  assert.equal(await nextToast(page, () => choose('empty.csv', 'Name,Routing,Account,Amount\n')), 'CSV has no rows to import.');
+  const choose = (name, text) =>
+    page.setInputFiles('#vaultImportCsvInput', { name, mimeType: 'text/csv', buffer: Buffer.from(text) });
+  assert.equal(
+    await nextToast(page, () => choose('empty.csv', 'Name,Routing,Account,Amount\n')),
+    'CSV has no rows to import.',
+  );
   const csv = [
     'Payee Name,Amount,ABA,Acct,Dept,Emp ID',
     'ann lee,"$1,000.00",021000021,111,Sales,e1',
@@ -220,10 +254,15 @@ test('profiles fill the CSV → ACH settings; a new profile saves the settings a
   await page.click('#profileForm button[type="submit"]');
   assert.equal(await errorText(page, '#profErr'), 'Enter a profile name.');
   await page.fill('#profName', 'My bank profile');
-  assert.equal(await nextToast(page, () => page.click('#profileForm button[type="submit"]')), 'Saved bank profile "My bank profile"');
+  assert.equal(
+    await nextToast(page, () => page.click('#profileForm button[type="submit"]')),
+    'Saved bank profile "My bank profile"',
+  );
   assert.equal(await page.isVisible('#profileModal'), false);
   assert.deepEqual(await texts(page, '#vaultOrigSelect option'), [
-    'ACME Payroll (Chase Unbalanced)', 'ACME Vendors (Wells Fargo Balanced)', 'My bank profile',
+    'ACME Payroll (Chase Unbalanced)',
+    'ACME Vendors (Wells Fargo Balanced)',
+    'My bank profile',
   ]);
 
   // Back to the first profile and again to the new one: its own settings come back.
@@ -255,20 +294,24 @@ test('run bar totals follow the selection and the profile; batch and prenote ope
   await page.click('#vaultClearSelBtn');
   assert.deepEqual(await runCells(page), ['0 · $0.00', '0 · $0.00', '0', '0', '2026-12-01']);
   assert.equal(await page.textContent('#vaultRunSummary'), '0 payees selected');
-  for (const b of ['#vaultPrenoteBtn', '#vaultGenBtn', '#vaultSaveAchBtn']) assert.equal(await page.isDisabled(b), true, b);
+  for (const b of ['#vaultPrenoteBtn', '#vaultGenBtn', '#vaultSaveAchBtn'])
+    assert.equal(await page.isDisabled(b), true, b);
   await page.click('#vaultSelectAllBtn');
 
   // The balanced batch: four credits and the offset debit, no finding.
-  assert.equal(
-    await nextToast(page, () => page.click('#vaultGenBtn')),
-    'Generated payee-batch.ach (5 entries)',
-  );
+  assert.equal(await nextToast(page, () => page.click('#vaultGenBtn')), 'Generated payee-batch.ach (5 entries)');
   await waitForCaption(page, 'payee-batch.ach · ');
-  const checked = () => page.evaluate(async () => {
-    const { file } = await (await import('./main.js')).page;
-    const entries = file.analysis.batches.flatMap((b) => b.entries);
-    return { name: file.name, issues: file.analysis.issues.length, entries: entries.length, desc: file.analysis.batches[0].header.companyEntryDescription };
-  });
+  const checked = () =>
+    page.evaluate(async () => {
+      const { file } = await (await import('./main.js')).page;
+      const entries = file.analysis.batches.flatMap((b) => b.entries);
+      return {
+        name: file.name,
+        issues: file.analysis.issues.length,
+        entries: entries.length,
+        desc: file.analysis.batches[0].header.companyEntryDescription,
+      };
+    });
   assert.deepEqual(await checked(), { name: 'payee-batch.ach', issues: 0, entries: 5, desc: 'PURCHASE' });
 
   await page.click('#payeesBtn');

@@ -23,7 +23,9 @@ async function openWizard(opts = {}) {
 const shownStep = (page) =>
   page.evaluate(() => ['#wizStep1', '#wizStep2', '#wizStep3'].map((c) => !document.querySelector(c).hidden));
 const stepperMarks = (page) =>
-  page.$$eval('#wizStepper .wiz-step', (b) => b.map((x) => (x.classList.contains('active') ? 'active' : x.classList.contains('done') ? 'done' : '')));
+  page.$$eval('#wizStepper .wiz-step', (b) =>
+    b.map((x) => (x.classList.contains('active') ? 'active' : x.classList.contains('done') ? 'done' : '')),
+  );
 const rowNames = (page) => texts(page, '#wRows .w-name');
 const importCsv = (page, name, text) =>
   page.setInputFiles('#wCsvInput', { name, mimeType: 'text/csv', buffer: Buffer.from(text) });
@@ -63,7 +65,10 @@ test('step 1: the rules in order, the stepper, and what each button checks', asy
   assert.equal(await page.isHidden('#wOffsetFields'), false);
   await page.fill('#wOffsetRouting', '12345');
   await page.click('#wNext1Btn');
-  assert.equal(await page.textContent('#wStep1Err'), 'Funding Account Routing # must be a valid 9-digit ABA routing number.');
+  assert.equal(
+    await page.textContent('#wStep1Err'),
+    'Funding Account Routing # must be a valid 9-digit ABA routing number.',
+  );
   await page.fill('#wOffsetRouting', '121000248');
 
   // A failed stepper jump shows step 1 with the message; a later good jump leaves it there.
@@ -121,13 +126,23 @@ test('the add form: refusals keep the input, an add resets the form to the purpo
   await page.click('#wAddForm button[type="submit"]');
   assert.deepEqual(await rowNames(page), []);
 
-  await addRecipient(page, { name: ' jo <b>x</b> ', routing: '021000021', amount: '$1,250.5', type: 'savings credit', id: 'e7', memo: 'bonus' });
+  await addRecipient(page, {
+    name: ' jo <b>x</b> ',
+    routing: '021000021',
+    amount: '$1,250.5',
+    type: 'savings credit',
+    id: 'e7',
+    memo: 'bonus',
+  });
   assert.equal(await toastText(page), 'Added recipient');
   assert.equal(await page.textContent('#wAddErr'), '');
   assert.deepEqual(await rowNames(page), ['JO <B>X</B>']);
   assert.equal(await page.locator('#wRows b').count(), 0);
   const cells = await texts(page, '#wRows tr:first-child td');
-  assert.deepEqual([cells[0], cells[2], cells[3], cells[4], cells[6]], ['1', '021000021', '•2345', 'savings credit', 'E7 · BONUS']);
+  assert.deepEqual(
+    [cells[0], cells[2], cells[3], cells[4], cells[6]],
+    ['1', '021000021', '•2345', 'savings credit', 'E7 · BONUS'],
+  );
   assert.equal(await page.inputValue('#wRows .w-amt'), '1250.50');
   assert.equal(await page.inputValue('#wrName'), '');
   assert.equal(await page.inputValue('#wrType'), 'debit');
@@ -149,7 +164,12 @@ test('samples, amount edits and removal in the table', async () => {
   assert.equal((await texts(page, '#wRows tr:nth-child(5) td'))[6], 'INV-20931 · INV 20931 NET30');
 
   const amount = (i) => page.locator(`#wRows .w-amt[data-widx="${i}"]`);
-  for (const [typed, shown] of [['12.5', '12.50'], ['1,250', '1250.00'], ['-5', '1250.00'], ['1,25', '1250.00']]) {
+  for (const [typed, shown] of [
+    ['12.5', '12.50'],
+    ['1,250', '1250.00'],
+    ['-5', '1250.00'],
+    ['1,25', '1250.00'],
+  ]) {
     await amount(0).fill(typed);
     await amount(0).press('Enter');
     assert.equal(await amount(0).inputValue(), shown, typed);
@@ -347,9 +367,16 @@ test('the prenote file, saving, and the question before replacing a changed file
   assert.equal(await toastText(page), 'Generated $0.00 Prenote test file (5 accounts)');
   assert.equal(await page.textContent('#issueCount'), '0');
   const entries = (await openFileText(page)).split('\r\n').filter((l) => l[0] === '6');
-  assert.deepEqual(entries.map((l) => [l.slice(1, 3), l.slice(29, 39)]), [
-    ['23', '0000000000'], ['23', '0000000000'], ['33', '0000000000'], ['23', '0000000000'], ['23', '0000000000'],
-  ]);
+  assert.deepEqual(
+    entries.map((l) => [l.slice(1, 3), l.slice(29, 39)]),
+    [
+      ['23', '0000000000'],
+      ['23', '0000000000'],
+      ['33', '0000000000'],
+      ['23', '0000000000'],
+      ['23', '0000000000'],
+    ],
+  );
   await page.click('#navCreate');
   await page.click('#wNext1Btn');
   assert.equal((await rowNames(page)).length, 5, 'the recipients stay');

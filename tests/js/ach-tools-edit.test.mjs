@@ -5,8 +5,16 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { analyzeAch } from '../../src/core/ach.js';
 import {
-  updateAchEntry, addAchEntry, deleteAchEntry, updateAchRawLine, mergeAchFiles, reverseAchFile,
-  REVERSAL_TX_MAP, pain001ToAch, achToPain001, pain001Export,
+  updateAchEntry,
+  addAchEntry,
+  deleteAchEntry,
+  updateAchRawLine,
+  mergeAchFiles,
+  reverseAchFile,
+  REVERSAL_TX_MAP,
+  pain001ToAch,
+  achToPain001,
+  pain001Export,
 } from '../../src/core/ach-tools.js';
 
 const sample = (name) => readFileSync(new URL(`../../src/samples/${name}`, import.meta.url), 'utf8');
@@ -22,7 +30,8 @@ function assertWellFormed(text) {
   assert.equal(lines.length % 10, 0);
   assert.ok(lines.every((l) => l.length === 94));
   const bad = [...analyzeAch(text, { today: TODAY }).issues].filter((i) =>
-    /^(BC_|FC_|NOT_BLOCKED|EXTRA_PADDING|MISSING_BATCH_CONTROL|LINE_LENGTH)/.test(i.code));
+    /^(BC_|FC_|NOT_BLOCKED|EXTRA_PADDING|MISSING_BATCH_CONTROL|LINE_LENGTH)/.test(i.code),
+  );
   assert.deepEqual(bad, []);
 }
 
@@ -39,14 +48,31 @@ test('entry edits return { text } on success and { text: input, error } on a ref
     [() => updateAchEntry(input, 3.5, { amountCents: 1 }), 'Target line is not an Entry Detail record.'],
     [() => updateAchEntry(input, 3, { amountCents: '12' }), 'Amount must be zero or positive.'],
     [() => updateAchEntry(input, 3, { amountCents: Infinity }), 'Amount must be zero or positive.'],
-    [() => updateAchEntry(input, 3, { amountCents: 1e10 }),
-      'Amount is too large for the 10-digit amount field (at most $99,999,999.99).'],
-    [() => updateAchEntry(input, 3, { routing: '111000615' }),
-      'Routing number "111000615" fails the ABA check digit.'],
-    [() => addAchEntry(input, { transactionCode: '22', routing: '021000021', account: '1', amountCents: 1, receiverName: ' ' }),
-      'Receiver name cannot be blank.'],
-    [() => addAchEntry(input, { transactionCode: '22', routing: '021000021', account: '1', amountCents: 1, receiverName: 'X' }, 3),
-      'Could not find a valid batch (5/8 records) to add the entry to.'],
+    [
+      () => updateAchEntry(input, 3, { amountCents: 1e10 }),
+      'Amount is too large for the 10-digit amount field (at most $99,999,999.99).',
+    ],
+    [() => updateAchEntry(input, 3, { routing: '111000615' }), 'Routing number "111000615" fails the ABA check digit.'],
+    [
+      () =>
+        addAchEntry(input, {
+          transactionCode: '22',
+          routing: '021000021',
+          account: '1',
+          amountCents: 1,
+          receiverName: ' ',
+        }),
+      'Receiver name cannot be blank.',
+    ],
+    [
+      () =>
+        addAchEntry(
+          input,
+          { transactionCode: '22', routing: '021000021', account: '1', amountCents: 1, receiverName: 'X' },
+          3,
+        ),
+      'Could not find a valid batch (5/8 records) to add the entry to.',
+    ],
     [() => updateAchRawLine(input, 21, []), 'Line 21 does not exist.'],
   ];
   for (const [run, message] of refusals) {
@@ -57,11 +83,24 @@ test('entry edits return { text } on success and { text: input, error } on a ref
 
 test('add, raw patch and delete keep the controls right', () => {
   const added = addAchEntry(VALID, {
-    transactionCode: '32', routing: '021000021', account: '42', amountCents: 2500, receiverName: 'New Payee',
+    transactionCode: '32',
+    routing: '021000021',
+    account: '42',
+    amountCents: 2500,
+    receiverName: 'New Payee',
   });
   assert.deepEqual(Object.keys(added), ['text']);
-  assert.equal(lineOf(added.text, 8), '632021000021' + '42'.padEnd(17) + '0000002500' + ' '.repeat(15) +
-    'NEW PAYEE'.padEnd(22) + '  0' + '02100002' + '0000008');
+  assert.equal(
+    lineOf(added.text, 8),
+    '632021000021' +
+      '42'.padEnd(17) +
+      '0000002500' +
+      ' '.repeat(15) +
+      'NEW PAYEE'.padEnd(22) +
+      '  0' +
+      '02100002' +
+      '0000008',
+  );
   assertWellFormed(added.text);
 
   const broken = sample('broken-payroll.ach');
@@ -82,9 +121,16 @@ test('merge numbers the batches; reversal flips the mapped codes', () => {
   assert.equal(m.batchCount, 4);
   assert.deepEqual(m.errors, []);
   const a = analyzeAch(m.text, { today: TODAY });
-  assert.deepEqual([...a.batches].map((b) => b.header.batchNumber), ['0000001', '0000002', '0000003', '0000004']);
+  assert.deepEqual(
+    [...a.batches].map((b) => b.header.batchNumber),
+    ['0000001', '0000002', '0000003', '0000004'],
+  );
   assertWellFormed(m.text);
-  assert.deepEqual(mergeAchFiles([VALID]), { text: '', batchCount: 0, errors: ['Select at least 2 ACH files to merge.'] });
+  assert.deepEqual(mergeAchFiles([VALID]), {
+    text: '',
+    batchCount: 0,
+    errors: ['Select at least 2 ACH files to merge.'],
+  });
   assert.deepEqual(mergeAchFiles('not a list').errors, ['Select at least 2 ACH files to merge.']);
 
   const r = reverseAchFile(VALID);
@@ -102,18 +148,29 @@ test('merge numbers the batches; reversal flips the mapped codes', () => {
 test('pain.001 import and export: shapes, messages and a round trip of the credits', () => {
   const bad = pain001ToAch(undefined);
   assert.deepEqual(bad, {
-    text: '', errors: ['Not a valid ISO 20022 pain.001 XML document (missing CstmrCdtTrfInitn).'],
-    warnings: [], meta: { batches: 0, entries: 0 },
+    text: '',
+    errors: ['Not a valid ISO 20022 pain.001 XML document (missing CstmrCdtTrfInitn).'],
+    warnings: [],
+    meta: { batches: 0, entries: 0 },
   });
 
-  const xml = achToPain001(analyzeAch(VALID, { today: TODAY }), { maskAccounts: false, fileName: 'payroll.ach' },
-    new Date(Date.UTC(2026, 10, 30, 8, 7, 6)));
+  const xml = achToPain001(
+    analyzeAch(VALID, { today: TODAY }),
+    { maskAccounts: false, fileName: 'payroll.ach' },
+    new Date(Date.UTC(2026, 10, 30, 8, 7, 6)),
+  );
   assert.equal(typeof xml, 'string');
-  assert.match(xml, /<MsgId>payroll<\/MsgId>\n {12}<CreDtTm>2026-11-30T08:07:06Z<\/CreDtTm>\n {12}<NbOfTxs>6<\/NbOfTxs>\n {12}<CtrlSum>20935.40<\/CtrlSum>/);
+  assert.match(
+    xml,
+    /<MsgId>payroll<\/MsgId>\n {12}<CreDtTm>2026-11-30T08:07:06Z<\/CreDtTm>\n {12}<NbOfTxs>6<\/NbOfTxs>\n {12}<CtrlSum>20935.40<\/CtrlSum>/,
+  );
   assert.ok(!xml.includes('OFFSET'), 'the offset debit is not a credit transfer');
   // The same document with its counts: six credits written, the one debit left out.
-  const counted = pain001Export(analyzeAch(VALID, { today: TODAY }), { fileName: 'payroll.ach' },
-    new Date(Date.UTC(2026, 10, 30, 8, 7, 6)));
+  const counted = pain001Export(
+    analyzeAch(VALID, { today: TODAY }),
+    { fileName: 'payroll.ach' },
+    new Date(Date.UTC(2026, 10, 30, 8, 7, 6)),
+  );
   assert.deepEqual([counted.text === xml, counted.transfers, counted.debitsLeftOut], [true, 6, 1]);
 
   const back = pain001ToAch(xml, new Date(2026, 10, 30, 9, 0));
@@ -121,9 +178,19 @@ test('pain.001 import and export: shapes, messages and a round trip of the credi
   assert.deepEqual(back.errors, []);
   assert.deepEqual(back.meta, { batches: 2, entries: 6 });
   // Every transfer comes back as a live credit of its account type (a prenote as a $0.00 credit).
-  const credits = (text) => [...analyzeAch(text, { today: TODAY }).batches].flatMap((b) =>
-    [...b.entries].filter((e) => e.tx && e.tx.direction === 'credit')
-      .map((e) => [e.tx.account, e.routing, e.dfiAccountNumber, e.amountCents, e.receiverName, e.identificationNumber]));
+  const credits = (text) =>
+    [...analyzeAch(text, { today: TODAY }).batches].flatMap((b) =>
+      [...b.entries]
+        .filter((e) => e.tx && e.tx.direction === 'credit')
+        .map((e) => [
+          e.tx.account,
+          e.routing,
+          e.dfiAccountNumber,
+          e.amountCents,
+          e.receiverName,
+          e.identificationNumber,
+        ]),
+    );
   assert.deepEqual(credits(back.text), credits(VALID));
   assert.equal(analyzeAch(back.text, { today: TODAY }).summary.errors, 0);
 });

@@ -4,14 +4,31 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
-  analyzeAch, splitRecords, abaCheckDigit, isValidRouting, parseYYMMDD, formatMoney, maskAccount,
+  analyzeAch,
+  splitRecords,
+  abaCheckDigit,
+  isValidRouting,
+  parseYYMMDD,
+  formatMoney,
+  maskAccount,
 } from '../../src/core/ach.js';
 import {
-  RECORD_LENGTH, BLOCKING_FACTOR, FILE_HEADER, ENTRY_DETAIL_CTX, RECORD_NAMES, LAYOUTS,
-  layoutForLine, extract, fieldDef,
+  RECORD_LENGTH,
+  BLOCKING_FACTOR,
+  FILE_HEADER,
+  ENTRY_DETAIL_CTX,
+  RECORD_NAMES,
+  LAYOUTS,
+  layoutForLine,
+  extract,
+  fieldDef,
 } from '../../src/core/layouts.js';
 import {
-  TRANSACTION_CODES, SERVICE_CLASS_CODES, SEC_CODES, RETURN_REASON_CODES, SINGLE_ADDENDA_SEC,
+  TRANSACTION_CODES,
+  SERVICE_CLASS_CODES,
+  SEC_CODES,
+  RETURN_REASON_CODES,
+  SINGLE_ADDENDA_SEC,
   DEBIT_ONLY_SEC,
 } from '../../src/core/codes.js';
 
@@ -23,7 +40,10 @@ test('layouts and code tables come through whole', () => {
   assert.equal(RECORD_LENGTH, 94);
   assert.equal(BLOCKING_FACTOR, 10);
   assert.equal(LAYOUTS.length, 9);
-  assert.equal(LAYOUTS.reduce((n, l) => n + l.length, 0), 83);
+  assert.equal(
+    LAYOUTS.reduce((n, l) => n + l.length, 0),
+    83,
+  );
   for (const l of LAYOUTS) {
     let col = 1;
     for (const f of l) {
@@ -106,12 +126,26 @@ test('the valid sample passes, and warns twice with a later today', () => {
   assert.equal(a.paddingLines, 6);
   assert.equal(a.issues.length, 0);
   assert.deepEqual(a.summary, {
-    status: 'pass', errors: 0, warnings: 0, infos: 0, batchCount: 2, entryCount: 7, addendaCount: 1,
-    creditCount: 6, debitCount: 1, prenotes: 1, totalCreditCents: 2093540, totalDebitCents: 1250000,
+    status: 'pass',
+    errors: 0,
+    warnings: 0,
+    infos: 0,
+    batchCount: 2,
+    entryCount: 7,
+    addendaCount: 1,
+    creditCount: 6,
+    debitCount: 1,
+    prenotes: 1,
+    totalCreditCents: 2093540,
+    totalDebitCents: 1250000,
     netCents: 843540,
   });
   assert.deepEqual(a.computed, {
-    batchCount: 2, blockCount: 2, entryAddendaCount: 8, entryHash: 69208138, totalDebit: 1250000,
+    batchCount: 2,
+    blockCount: 2,
+    entryAddendaCount: 8,
+    entryHash: 69208138,
+    totalDebit: 1250000,
     totalCredit: 2093540,
   });
   const [b1, b2] = a.batches;
@@ -119,8 +153,20 @@ test('the valid sample passes, and warns twice with a later today', () => {
   assert.equal('line' in b1.header, false);
   assert.equal(b1.header.secCode, 'PPD');
   assert.equal(b1.header.raw.companyName, 'ACME WIDGETS INC');
-  assert.deepEqual(b1.computed, { entryAddendaCount: 5, entryHash: 64507177, totalDebit: 0, totalCredit: 843540, entryCount: 5 });
-  assert.deepEqual(b2.computed, { entryAddendaCount: 3, entryHash: 4700961, totalDebit: 1250000, totalCredit: 1250000, entryCount: 2 });
+  assert.deepEqual(b1.computed, {
+    entryAddendaCount: 5,
+    entryHash: 64507177,
+    totalDebit: 0,
+    totalCredit: 843540,
+    entryCount: 5,
+  });
+  assert.deepEqual(b2.computed, {
+    entryAddendaCount: 3,
+    entryHash: 4700961,
+    totalDebit: 1250000,
+    totalCredit: 1250000,
+    entryCount: 2,
+  });
   assert.equal(b1.effectiveDate.toISOString(), '2026-12-01T00:00:00.000Z');
   assert.equal(b1.control.line, 8);
   assert.equal(b1.entries.length, 5);
@@ -138,10 +184,21 @@ test('the valid sample passes, and warns twice with a later today', () => {
 
   const later = analyzeAch(sample('valid-payroll.ach'), { today: AFTER });
   assert.equal(later.summary.status, 'warn');
-  assert.deepEqual(later.issues.map((i) => [i.code, i.line]), [['EFFECTIVE_BEFORE_TODAY', 2], ['EFFECTIVE_BEFORE_TODAY', 9]]);
+  assert.deepEqual(
+    later.issues.map((i) => [i.code, i.line]),
+    [
+      ['EFFECTIVE_BEFORE_TODAY', 2],
+      ['EFFECTIVE_BEFORE_TODAY', 9],
+    ],
+  );
   assert.deepEqual(later.issues[0], {
-    severity: 'warning', code: 'EFFECTIVE_BEFORE_TODAY', message: 'Effective Entry Date 2026-12-01 is in the past.',
-    line: 2, start: 70, end: 75, field: 'Effective Entry Date',
+    severity: 'warning',
+    code: 'EFFECTIVE_BEFORE_TODAY',
+    message: 'Effective Entry Date 2026-12-01 is in the past.',
+    line: 2,
+    start: 70,
+    end: 75,
+    field: 'Effective Entry Date',
   });
   // Without today the comparison is skipped.
   assert.equal(analyzeAch(sample('valid-payroll.ach')).issues.length, 0);
@@ -150,21 +207,30 @@ test('the valid sample passes, and warns twice with a later today', () => {
 test('the broken sample fails with its issues in order', () => {
   const a = analyzeAch(sample('broken-payroll.ach'), { today: BEFORE });
   assert.equal(a.summary.status, 'fail');
-  assert.deepEqual(a.issues.map((i) => [i.code, i.line, i.start, i.end]), [
-    ['LINE_LENGTH', 1, undefined, undefined],
-    ['ROUTING_CHECK_DIGIT', 4, 4, 12],
-    ['PRENOTE_AMOUNT', 7, 30, 39],
-    ['BC_CREDIT', 8, 33, 44],
-    ['FC_CREDIT', 14, 44, 55],
-    ['LOWERCASE', 6, 55, 76],
-  ]);
+  assert.deepEqual(
+    a.issues.map((i) => [i.code, i.line, i.start, i.end]),
+    [
+      ['LINE_LENGTH', 1, undefined, undefined],
+      ['ROUTING_CHECK_DIGIT', 4, 4, 12],
+      ['PRENOTE_AMOUNT', 7, 30, 39],
+      ['BC_CREDIT', 8, 33, 44],
+      ['FC_CREDIT', 14, 44, 55],
+      ['LOWERCASE', 6, 55, 76],
+    ],
+  );
   assert.deepEqual(Object.keys(a.issues[0]), ['severity', 'code', 'message', 'line']);
   assert.equal(a.issues[3].message, 'Total Credit is $8,435.40 but the records add up to $8,437.40.');
   assert.equal(a.summary.totalCreditCents, 2093740);
   assert.equal(a.summary.netCents, 843740);
   const later = analyzeAch(sample('broken-payroll.ach'), { today: AFTER });
-  assert.deepEqual(later.issues.filter((i) => i.severity === 'warning').map((i) => [i.code, i.line]),
-    [['EFFECTIVE_BEFORE_TODAY', 2], ['LOWERCASE', 6], ['EFFECTIVE_BEFORE_TODAY', 9]]);
+  assert.deepEqual(
+    later.issues.filter((i) => i.severity === 'warning').map((i) => [i.code, i.line]),
+    [
+      ['EFFECTIVE_BEFORE_TODAY', 2],
+      ['LOWERCASE', 6],
+      ['EFFECTIVE_BEFORE_TODAY', 9],
+    ],
+  );
 });
 
 test('absent and not-a-number members', () => {
@@ -181,7 +247,10 @@ test('absent and not-a-number members', () => {
   const none = analyzeAch('');
   assert.equal('computed' in none, false);
   assert.equal(none.fileHeader, null);
-  assert.deepEqual(none.issues.map((i) => i.code), ['EMPTY']);
+  assert.deepEqual(
+    none.issues.map((i) => i.code),
+    ['EMPTY'],
+  );
   assert.deepEqual(Object.keys(none.issues[0]), ['severity', 'code', 'message']);
 });
 
@@ -197,7 +266,10 @@ test('UTF-16 positions and lone surrogates cross unchanged', () => {
   const split = splitRecords('\uFEFFab\r\ncd\n\n\n');
   assert.deepEqual(split.lines, ['ab', 'cd']);
   assert.equal(split.lineEnding, 'CRLF');
-  assert.deepEqual(split.issues.map((i) => [i.code, i.line]), [['BOM', 1]]);
+  assert.deepEqual(
+    split.issues.map((i) => [i.code, i.line]),
+    [['BOM', 1]],
+  );
   // Messages that quote a field carry the field's own units back, surrogates included.
   const fh = '1\uD83D\uDE00' + ' '.repeat(91);
   const b = analyzeAch(fh);
@@ -211,8 +283,14 @@ test('the lists of an analysis behave as arrays', () => {
     assert.ok(Array.isArray(list));
     const copy = [...list];
     assert.ok(copy.length > 0 && copy.length === list.length);
-    assert.deepEqual(list.map((x) => x), copy);
-    assert.deepEqual(Object.keys(list), copy.map((_, i) => String(i)));
+    assert.deepEqual(
+      list.map((x) => x),
+      copy,
+    );
+    assert.deepEqual(
+      Object.keys(list),
+      copy.map((_, i) => String(i)),
+    );
     assert.equal(Object.getOwnPropertyDescriptor(list, 'length').value, copy.length);
     assert.equal(JSON.stringify(list), JSON.stringify(copy));
     assert.deepEqual(list.slice(-1), [copy.at(-1)]);
@@ -232,7 +310,11 @@ test('long texts reach the engine unit for unit, ASCII or not', () => {
     assert.equal(a.fileHeader.immediateOriginName, fh.slice(63, 86).trim());
     const bad = a.issues.find((i) => i.code === 'BAD_CHAR');
     if (tail === '') assert.equal(bad, undefined);
-    else assert.equal(bad.message, `Invalid character (code ${tail.charCodeAt(0)}) at position 402. Only printable ASCII is allowed.`);
+    else
+      assert.equal(
+        bad.message,
+        `Invalid character (code ${tail.charCodeAt(0)}) at position 402. Only printable ASCII is allowed.`,
+      );
     const length = a.issues.find((i) => i.code === 'LINE_LENGTH' && i.line === 2);
     assert.match(length.message, new RegExp(`\\b${last.length}\\b`));
   }
@@ -240,8 +322,18 @@ test('long texts reach the engine unit for unit, ASCII or not', () => {
 
 test('analyzeAch never throws, whatever the input', () => {
   const inputs = [
-    '', '\n\n\n', '\r', '\0'.repeat(300), '\uD800'.repeat(200), 'x'.repeat(1 << 20),
-    '9'.repeat(94) + '\n' + '1', '5\n6\n7\n8\n9\n', '6\n705\n799\n', null, undefined, 42,
+    '',
+    '\n\n\n',
+    '\r',
+    '\0'.repeat(300),
+    '\uD800'.repeat(200),
+    'x'.repeat(1 << 20),
+    '9'.repeat(94) + '\n' + '1',
+    '5\n6\n7\n8\n9\n',
+    '6\n705\n799\n',
+    null,
+    undefined,
+    42,
   ];
   for (const input of inputs) {
     const a = analyzeAch(input, { today: new Date(NaN) });
@@ -258,11 +350,18 @@ test('CSV exports through the facade', async () => {
   const broken = analyzeAch(sample('broken-payroll.ach'), { today: BEFORE });
   const issues = issuesToCsv(broken);
   assert.ok(issues.startsWith('Severity,Line,Field,Positions,Code,Message\r\nerror,1,,,LINE_LENGTH,'));
-  assert.ok(issues.includes('error,8,Total Credit Entry Dollar Amount,33-44,BC_CREDIT,"Total Credit is $8,435.40 but the records add up to $8,437.40."\r\n'));
+  assert.ok(
+    issues.includes(
+      'error,8,Total Credit Entry Dollar Amount,33-44,BC_CREDIT,"Total Credit is $8,435.40 but the records add up to $8,437.40."\r\n',
+    ),
+  );
   const valid = analyzeAch(sample('valid-payroll.ach'));
   const masked = entriesToCsv(valid, { maskAccounts: true }).split('\r\n');
   assert.equal(masked.length, 9); // eight rows and the empty tail after the last CR LF
-  assert.equal(masked[6], '0000002,ACME WIDGETS INC,CCD,2026-12-01,10,22,Checking credit,credit,026009593,\u2022\u2022\u2022\u2022\u2022\u20220011,12500.00,NORTHWIND SUPPLY CO,INV-20931,021000020000006,INV 20931 NET30 PO 4471');
+  assert.equal(
+    masked[6],
+    '0000002,ACME WIDGETS INC,CCD,2026-12-01,10,22,Checking credit,credit,026009593,\u2022\u2022\u2022\u2022\u2022\u20220011,12500.00,NORTHWIND SUPPLY CO,INV-20931,021000020000006,INV 20931 NET30 PO 4471',
+  );
   assert.ok(entriesToCsv(valid).includes(',7788990011,'));
   // A lone surrogate in a name survives the round trip out of the engine.
   const lines = sample('valid-payroll.ach').split('\r\n');

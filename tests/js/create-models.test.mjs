@@ -24,7 +24,13 @@ test('column mapping: first header in header order holding any of the words', ()
   const csv = new CsvBatch();
   assert.equal(csv.load('odd.csv', 'Memo,Amount,Bank ABA,Acct No,Payee Name,TC,Ref\nm,1.00,021000021,1,A,22,r'), '');
   assert.deepEqual(csv.map, {
-    nameCol: 4, routingCol: 2, accountCol: 3, amountCol: 1, typeCol: 5, idCol: 6, addendaCol: 0,
+    nameCol: 4,
+    routingCol: 2,
+    accountCol: 3,
+    amountCol: 1,
+    typeCol: 5,
+    idCol: 6,
+    addendaCol: 0,
   });
   assert.ok(csv.passes, csv.lastGenerated.errors.join('; '));
 });
@@ -42,7 +48,12 @@ test('a CSV without data rows is refused and the loaded one stays', () => {
 });
 
 test('output names lose only the last extension', () => {
-  const cases = [['payroll.csv', 'payroll.ach'], ['a.b.csv', 'a.b.ach'], ['data', 'data.ach'], ['.csv', '.ach']];
+  const cases = [
+    ['payroll.csv', 'payroll.ach'],
+    ['a.b.csv', 'a.b.ach'],
+    ['data', 'data.ach'],
+    ['.csv', '.ach'],
+  ];
   for (const [from, to] of cases) assert.equal(achNameFor(from), to);
 });
 
@@ -83,7 +94,15 @@ test('wizard step-1 rules, in order, on trimmed values', () => {
 test('the add form refuses bad routing, bad amounts and paid prenotes, and reads amounts like the engine', () => {
   const w = new Wizard();
   w.startFresh();
-  const ok = { name: ' jane doe ', routing: '021-000-021', account: ' 12 ', amount: '$1,250.5', type: 'credit', id: 'e1', addenda: 'memo' };
+  const ok = {
+    name: ' jane doe ',
+    routing: '021-000-021',
+    account: ' 12 ',
+    amount: '$1,250.5',
+    type: 'credit',
+    id: 'e1',
+    addenda: 'memo',
+  };
   const cases = [
     [{ routing: '021000022' }, 'Invalid 9-digit ABA routing number (check digit failed).'],
     [{ amount: '1,25' }, 'Enter a valid dollar amount (e.g. 1250.00).'],
@@ -95,7 +114,15 @@ test('the add form refuses bad routing, bad amounts and paid prenotes, and reads
   assert.equal(w.recipients.length, 0);
   assert.equal(w.addFromForm(ok), '');
   assert.deepEqual(w.recipients, [
-    { name: 'JANE DOE', routing: '021000021', account: '12', amount: '1250.50', type: 'credit', id: 'E1', addenda: 'MEMO' },
+    {
+      name: 'JANE DOE',
+      routing: '021000021',
+      account: '12',
+      amount: '1250.50',
+      type: 'credit',
+      id: 'E1',
+      addenda: 'MEMO',
+    },
   ]);
   assert.equal(w.activeProject.recipients, w.recipients, 'the project holds the very list');
 });
@@ -115,10 +142,24 @@ test('amount edits in the table', () => {
 
 test('wizard CSV import: header words, rows skipped by line, never a $0.00 payment for a missing cell', () => {
   assert.deepEqual(importColumns(['Employee Name', 'Employee ID', 'Routing', 'Account', 'Pay']), {
-    name: 0, routing: 2, account: 3, amount: 4, type: -1, id: 1, memo: -1,
+    name: 0,
+    routing: 2,
+    account: 3,
+    amount: 4,
+    type: -1,
+    id: 1,
+    memo: -1,
   });
   assert.deepEqual(importColumns(['Payee', 'Routing', 'Account', 'Amount']).amount, 3);
-  assert.deepEqual(importColumns(['Pay To', 'ABA', 'Acct']), { name: 0, routing: 1, account: 2, amount: 3, type: -1, id: -1, memo: -1 });
+  assert.deepEqual(importColumns(['Pay To', 'ABA', 'Acct']), {
+    name: 0,
+    routing: 1,
+    account: 2,
+    amount: 3,
+    type: -1,
+    id: -1,
+    memo: -1,
+  });
 
   const w = new Wizard();
   w.startFresh();
@@ -132,10 +173,13 @@ test('wizard CSV import: header words, rows skipped by line, never a $0.00 payme
     'Eve,e6,021-000-021,666,"2,500",DR,rent',
   ].join('\n');
   assert.deepEqual(w.importCsv(csv), { imported: 2, skipped: [3, 4, 5, 6] });
-  assert.deepEqual(w.recipients.map((r) => [r.name, r.amount, r.type, r.id, r.addenda]), [
-    ['ANN', '10.00', 'credit', 'E1', ''],
-    ['EVE', '2500.00', 'DR', 'E6', 'RENT'],
-  ]);
+  assert.deepEqual(
+    w.recipients.map((r) => [r.name, r.amount, r.type, r.id, r.addenda]),
+    [
+      ['ANN', '10.00', 'credit', 'E1', ''],
+      ['EVE', '2500.00', 'DR', 'E6', 'RENT'],
+    ],
+  );
   assert.equal(w.importCsv('Name,Routing\n'), null);
 });
 
@@ -155,7 +199,10 @@ test('review counts come from the file: DR and code 47 are debits, an offset is 
   assert.ok(passes, result.errors.join('; '));
   assert.equal(w.lastResult, result);
   const entries = result.text.split('\r\n').filter((l) => l[0] === '6');
-  assert.deepEqual(entries.map((l) => l.slice(1, 3)), ['22', '27', '47', '28', '29', '27']);
+  assert.deepEqual(
+    entries.map((l) => l.slice(1, 3)),
+    ['22', '27', '47', '28', '29', '27'],
+  );
   assert.deepEqual(counts, { credits: 1, creditCents: 10000, debits: 4, debitCents: 10000, prenotes: 1, total: 6 });
 
   // A failing review still counts the rows by the generator's reading of each type; the sums are
@@ -164,14 +211,27 @@ test('review counts come from the file: DR and code 47 are debits, an offset is 
   w.setStep(3);
   assert.equal(w.lastReview.passes, false);
   assert.deepEqual(w.lastReview.counts, {
-    credits: 1, creditCents: 10000, debits: 3, debitCents: 5000, prenotes: 1, total: 5,
+    credits: 1,
+    creditCents: 10000,
+    debits: 3,
+    debitCents: 5000,
+    prenotes: 1,
+    total: 5,
   });
 });
 
 test('steps: only whole numbers 1 to 3, and step 3 needs recipients', () => {
   const w = new Wizard();
   w.startFresh();
-  for (const [asked, shown] of [[2, 2], [3, 2], ['2', 1], [4, 1], [2.5, 1], [0, 1], [null, 1]]) {
+  for (const [asked, shown] of [
+    [2, 2],
+    [3, 2],
+    ['2', 1],
+    [4, 1],
+    [2.5, 1],
+    [0, 1],
+    [null, 1],
+  ]) {
     w.setStep(asked);
     assert.equal(w.step, shown, String(asked));
     assert.equal(w.activeProject.step, shown);
@@ -197,12 +257,34 @@ test('projects: defaults, snapshots in key order, applying normalises what a fie
 
   const w = new Wizard();
   w.startFresh(now);
-  w.apply({ id: 'p2', purpose: 'other', preset: 'nope', effDate: '31/01/2026', companyName: null, balanced: 'yes', recipients: 'x' });
+  w.apply({
+    id: 'p2',
+    purpose: 'other',
+    preset: 'nope',
+    effDate: '31/01/2026',
+    companyName: null,
+    balanced: 'yes',
+    recipients: 'x',
+  });
   w.saveDraft();
   const p = w.activeProject;
   assert.deepEqual(Object.keys(p), [
-    'id', 'step', 'projectName', 'purpose', 'preset', 'companyName', 'companyId', 'destRouting', 'destName',
-    'effDate', 'balanced', 'offsetRouting', 'offsetAccount', 'recipients', 'filePath', 'updatedAt',
+    'id',
+    'step',
+    'projectName',
+    'purpose',
+    'preset',
+    'companyName',
+    'companyId',
+    'destRouting',
+    'destName',
+    'effDate',
+    'balanced',
+    'offsetRouting',
+    'offsetAccount',
+    'recipients',
+    'filePath',
+    'updatedAt',
   ]);
   assert.equal(p.id, 'p2');
   assert.equal(p.purpose, 'payroll');
@@ -243,7 +325,10 @@ test('the prenote file: every recipient at $0.00 under its own direction', () =>
   assert.equal(r.entryCount, 5);
   assert.equal(w.prenoteFileName(), 'prenote-2026-03-02.ach');
   const entries = r.text.split('\r\n').filter((l) => l[0] === '6');
-  assert.deepEqual(entries.map((l) => l.slice(1, 3)), ['23', '23', '33', '23', '23']);
+  assert.deepEqual(
+    entries.map((l) => l.slice(1, 3)),
+    ['23', '23', '33', '23', '23'],
+  );
   assert.ok(entries.every((l) => l.slice(29, 39) === '0000000000'));
   assert.equal(w.recipients[0].amount, '2450.75', 'the recipients stay as they were');
 });

@@ -10,13 +10,21 @@ import { layoutForLine } from '../../src/core/layouts.js';
 import { engine, ENGINE_FAILED } from '../../src/core/engine-module.js';
 
 const sample = (name) => readFileSync(new URL(`../../src/samples/${name}`, import.meta.url), 'utf8');
-const TOO_LARGE =
-  'The result would be larger than 200 MB, the largest file this program opens. Nothing was changed.';
+const TOO_LARGE = 'The result would be larger than 200 MB, the largest file this program opens. Nothing was changed.';
 const NOW = new Date(2026, 10, 27, 9, 15);
 const CONFIG = {
-  destRouting: '021000021', destName: 'Bank', originId: '1234567890', originName: 'Acme',
-  companyName: 'Acme', companyId: '1234567890', secCode: 'PPD', entryDesc: 'Payroll',
-  effectiveDate: '2026-12-01', balancedOffset: false, offsetRouting: '', offsetAccount: '',
+  destRouting: '021000021',
+  destName: 'Bank',
+  originId: '1234567890',
+  originName: 'Acme',
+  companyName: 'Acme',
+  companyId: '1234567890',
+  secCode: 'PPD',
+  entryDesc: 'Payroll',
+  effectiveDate: '2026-12-01',
+  balancedOffset: false,
+  offsetRouting: '',
+  offsetAccount: '',
 };
 const MAP = { nameCol: 0, routingCol: 1, accountCol: 2, amountCol: 3, typeCol: 4, idCol: 5, addendaCol: 6 };
 
@@ -38,13 +46,19 @@ function everyFacadeWorks() {
   assert.match(ach.issuesToCsv(a), /^Severity,/);
   assert.match(ach.entriesToCsv(a, { maskAccounts: true }), /^Batch,/);
   const groups = ach.issueGroups(a);
-  assert.deepEqual(groups.map((g) => [g.severity, g.stored, g.counted]), [
-    ['error', a.summary.errors, a.summary.errors],
-    ['warning', a.summary.warnings, a.summary.warnings],
-    ['info', a.summary.infos, a.summary.infos],
-  ]);
+  assert.deepEqual(
+    groups.map((g) => [g.severity, g.stored, g.counted]),
+    [
+      ['error', a.summary.errors, a.summary.errors],
+      ['warning', a.summary.warnings, a.summary.warnings],
+      ['info', a.summary.infos, a.summary.infos],
+    ],
+  );
   const line = a.issues[0].line;
-  assert.deepEqual(ach.issuesOnLine(a, line).map((i) => i.code), a.issues.filter((i) => i.line === line).map((i) => i.code));
+  assert.deepEqual(
+    ach.issuesOnLine(a, line).map((i) => i.code),
+    a.issues.filter((i) => i.line === line).map((i) => i.code),
+  );
   assert.equal(ach.lineSeverity(a, line), 'error');
   assert.equal(ach.lineSecCode(a, 3), 'PPD');
   assert.deepEqual(tools.repairCheck(a), { changes: true });
@@ -58,7 +72,13 @@ function everyFacadeWorks() {
   assert.equal(tools.buildPrenoteBatch(rows, CONFIG, NOW).entryCount, 1);
   const entryLine = ach.analyzeAch(valid).batches[0].entries[0].line;
   assert.equal(tools.updateAchEntry(valid, entryLine, { receiverName: 'Zed' }).error, undefined);
-  const added = tools.addAchEntry(valid, { transactionCode: '22', routing: '021000021', account: '1', amountCents: 100, receiverName: 'New' });
+  const added = tools.addAchEntry(valid, {
+    transactionCode: '22',
+    routing: '021000021',
+    account: '1',
+    amountCents: 100,
+    receiverName: 'New',
+  });
   assert.equal(added.error, undefined);
   assert.equal(tools.updateAchRawLine(valid, entryLine, [{ start: 55, end: 76, value: 'X' }]).error, undefined);
   assert.notEqual(tools.deleteAchEntry(valid, entryLine).text, valid);

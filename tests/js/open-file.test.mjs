@@ -53,9 +53,15 @@ test('undo keeps the last 25 texts; an empty text is not kept', () => {
 test('per-line lookups follow the current text', () => {
   const file = new OpenFile();
   file.load('broken.ach', BROKEN);
-  assert.deepEqual(file.issuesOn(4).map((i) => i.code), ['ROUTING_CHECK_DIGIT']);
+  assert.deepEqual(
+    file.issuesOn(4).map((i) => i.code),
+    ['ROUTING_CHECK_DIGIT'],
+  );
   assert.deepEqual(file.issuesOn(3), []);
-  assert.deepEqual([1, 2, 3, 8, 9, 12, 14].map((line) => file.secOf(line)), ['', 'PPD', 'PPD', 'PPD', 'CCD', 'CCD', '']);
+  assert.deepEqual(
+    [1, 2, 3, 8, 9, 12, 14].map((line) => file.secOf(line)),
+    ['', 'PPD', 'PPD', 'PPD', 'CCD', 'CCD', ''],
+  );
   file.replace('valid.ach', VALID);
   assert.deepEqual(file.issuesOn(4), []);
 });

@@ -10,7 +10,8 @@ import { fileURLToPath } from 'node:url';
 const SRC = fileURLToPath(new URL('../../src/', import.meta.url));
 
 // import x from '…', import '…', export … from '…' (static), and import('…') (at run time)
-const IMPORT = /(?:\bimport\s*(?:[\w*{}\s,$]+\s*from\s*)?|\bexport\s*[\w*{}\s,$]+\s*from\s*|\bimport\s*(\()\s*)['"]([^'"]+)['"]/g;
+const IMPORT =
+  /(?:\bimport\s*(?:[\w*{}\s,$]+\s*from\s*)?|\bexport\s*[\w*{}\s,$]+\s*from\s*|\bimport\s*(\()\s*)['"]([^'"]+)['"]/g;
 
 function pageModules(dir = SRC) {
   const found = [];
@@ -85,8 +86,12 @@ export function ruleBreaks(graph) {
       } else if (target === 'screens' && layer !== 'screens' && from !== 'main.js') {
         breaks.push(`${from} → ${to}: only main.js wires screens in`);
       }
-      if (layer === 'model' && target !== 'core') breaks.push(`${from} → ${to}: models import only the engine's facades`);
-      if ((layer === 'ui' || layer === 'platform') && (target === 'screens' || target === 'model' || to === 'main.js')) {
+      if (layer === 'model' && target !== 'core')
+        breaks.push(`${from} → ${to}: models import only the engine's facades`);
+      if (
+        (layer === 'ui' || layer === 'platform') &&
+        (target === 'screens' || target === 'model' || to === 'main.js')
+      ) {
         breaks.push(`${from} → ${to}: helpers and the platform know no screen or model`);
       }
       if (to === 'main.js') breaks.push(`${from} → ${to}: nothing imports the entry module`);
@@ -119,9 +124,13 @@ function reachable(graph, from) {
 
 // The engine's facades wait for the WebAssembly module: when it fails to load, every module that
 // imports them, statically and at any depth, never runs. The entry module must run to say so.
-test("main.js reaches the engine only through imports at run time", () => {
+test('main.js reaches the engine only through imports at run time', () => {
   const reached = [...reachable(readGraph({ staticOnly: true }), 'main.js')];
-  assert.deepEqual(reached.filter((module) => module.startsWith('core/')), [], reached.join(', '));
+  assert.deepEqual(
+    reached.filter((module) => module.startsWith('core/')),
+    [],
+    reached.join(', '),
+  );
 });
 
 test('index.html loads the entry module and nothing else', () => {

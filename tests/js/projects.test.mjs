@@ -6,7 +6,12 @@ import assert from 'node:assert/strict';
 import { sealV1 } from './envelopes.mjs';
 import { encryptVault, decryptVault } from '../../src/core/vault.js';
 import {
-  ProjectStore, PROJECTS_KEY, MESSAGES, InvalidProjectFileError, projectFileName, projectStep,
+  ProjectStore,
+  PROJECTS_KEY,
+  MESSAGES,
+  InvalidProjectFileError,
+  projectFileName,
+  projectStep,
 } from '../../src/model/projects.js';
 
 const PASS = 'correct horse battery';
@@ -75,7 +80,6 @@ function setup({ projects, stored, unlocked = true, passphrase = PASS, delayMs }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const openStored = (storage, passphrase = PASS) => decryptVault(storage.stored, passphrase, PROJECTS_PURPOSE);
-
 
 test('save requests are refused while the vault is locked or its passphrase is short, one notice per stretch', async () => {
   const { store, wizard, vault, storage, notices } = setup({ unlocked: false, delayMs: 20 });
@@ -180,10 +184,14 @@ test('opening the stored list: sealed, version 1 and earlier unsealed lists repl
   for (const [label, stored, rewrites] of cases) {
     const { store, wizard, storage, notices } = setup({ stored, delayMs: 10 });
     await store.load();
-    assert.deepEqual(wizard.projects.map((p) => p.projectName), ['alpha', 'beta'], label);
+    assert.deepEqual(
+      wizard.projects.map((p) => p.projectName),
+      ['alpha', 'beta'],
+      label,
+    );
     assert.equal(wizard.activeProjectId, b.id, label);
     assert.equal(storage.writes.length, rewrites, label);
-    assert.equal(JSON.parse(storage.stored).v, rewrites ? 2 : JSON.parse(stored).v ?? undefined, label);
+    assert.equal(JSON.parse(storage.stored).v, rewrites ? 2 : (JSON.parse(stored).v ?? undefined), label);
     assert.deepEqual(notices, [], label);
   }
 
@@ -193,14 +201,21 @@ test('opening the stored list: sealed, version 1 and earlier unsealed lists repl
   assert.equal(other.wizard.activeProjectId, a.id);
   const empty = setup({ stored: JSON.stringify({ projects: [] }), passphrase: SHORT });
   await empty.store.load();
-  assert.deepEqual(empty.wizard.projects.map((p) => p.projectName), ['payroll-batch']);
+  assert.deepEqual(
+    empty.wizard.projects.map((p) => p.projectName),
+    ['payroll-batch'],
+  );
   // Under a short passphrase the unsealed text stays, with the notice.
   assert.equal(empty.storage.stored, JSON.stringify({ projects: [] }));
   assert.deepEqual(empty.notices, [MESSAGES.autosaveShortPassphrase]);
 });
 
 test('a stored text that is no project list is reported, kept, and written over only after the user changes a project', async () => {
-  const sealedElsewhere = await encryptVault({ activeId: 'x', projects: [defaultProject(1)] }, 'some other passphrase', PROJECTS_PURPOSE);
+  const sealedElsewhere = await encryptVault(
+    { activeId: 'x', projects: [defaultProject(1)] },
+    'some other passphrase',
+    PROJECTS_PURPOSE,
+  );
   const cases = [
     ['not json', 'Could not load projects: Unexpected token'],
     ['{"ct":"AAAA","projects":[]}', 'Could not load projects: the stored text is not a saved project list.'],
@@ -216,7 +231,11 @@ test('a stored text that is no project list is reported, kept, and written over 
     await store.load();
     assert.equal(notices.length, 1, stored);
     assert.ok(notices[0].startsWith(message), `${notices[0]} / ${message}`);
-    assert.deepEqual(wizard.projects.map((p) => p.projectName), ['payroll-batch'], stored);
+    assert.deepEqual(
+      wizard.projects.map((p) => p.projectName),
+      ['payroll-batch'],
+      stored,
+    );
     // Requests that change nothing (a step recorded again, a new snapshot time) leave it alone.
     wizard.projects[0] = { ...wizard.projects[0], updatedAt: new Date(0).toISOString() };
     assert.equal(await store.persist(), false, stored);
@@ -237,10 +256,17 @@ test('loading with nothing stored, or with the vault locked', async () => {
   assert.equal((await openStored(held.storage)).projects[0].projectName, 'kept');
 
   // Locked (start-up): one default project, the stored text neither read nor changed.
-  const stored = await encryptVault({ projects: [{ ...defaultProject(1), projectName: 'secret' }] }, PASS, PROJECTS_PURPOSE);
+  const stored = await encryptVault(
+    { projects: [{ ...defaultProject(1), projectName: 'secret' }] },
+    PASS,
+    PROJECTS_PURPOSE,
+  );
   const locked = setup({ projects: [], stored, unlocked: false });
   await locked.store.load();
-  assert.deepEqual(locked.wizard.projects.map((p) => p.projectName), ['payroll-batch']);
+  assert.deepEqual(
+    locked.wizard.projects.map((p) => p.projectName),
+    ['payroll-batch'],
+  );
   assert.equal(locked.storage.stored, stored);
   assert.deepEqual(locked.notices, []);
 });
@@ -282,7 +308,18 @@ test('project file names', () => {
 });
 
 test('a project step is a whole number from 1 to 3, anything else 1', () => {
-  const cases = [[1, 1], [2, 2], [3, 3], [0, 1], [4, 1], [2.5, 1], ['2', 1], [null, 1], [undefined, 1], [NaN, 1]];
+  const cases = [
+    [1, 1],
+    [2, 2],
+    [3, 3],
+    [0, 1],
+    [4, 1],
+    [2.5, 1],
+    ['2', 1],
+    [null, 1],
+    [undefined, 1],
+    [NaN, 1],
+  ];
   for (const [step, expected] of cases) assert.equal(projectStep({ step }), expected, String(step));
 });
 
@@ -301,7 +338,9 @@ test('sealed project files round trip; the id replaces a listed project in place
   assert.deepEqual([opened.projectName, opened.step, opened.filePath], ['march', 3, '/home/u/march.achproj']);
 
   // Without a path (the page's own chooser) the file's remembered path stays.
-  const other = await store.openProjectText(JSON.stringify({ ...project, id: 'proj_other', filePath: '/old/x.achproj' }));
+  const other = await store.openProjectText(
+    JSON.stringify({ ...project, id: 'proj_other', filePath: '/old/x.achproj' }),
+  );
   assert.equal(wizard.projects[0], other);
   assert.equal(other.filePath, '/old/x.achproj');
   assert.equal(wizard.projects.length, 3);
@@ -311,7 +350,11 @@ test('plain project files open while locked; sealed ones, other envelopes and no
   const { store, wizard, storage } = setup({ unlocked: false });
   const base = wizard.projects[0];
   const plainCases = [
-    ['project file of version 1', { format: 'ach-quorvelle-project', version: 1, project: { id: 'p1', projectName: 'v1', recipients: [] } }, 'p1'],
+    [
+      'project file of version 1',
+      { format: 'ach-quorvelle-project', version: 1, project: { id: 'p1', projectName: 'v1', recipients: [] } },
+      'p1',
+    ],
     ['bare project', { projectName: 'bare', step: '2', recipients: [{ name: 'X' }] }, null],
     ['format with an empty project', { format: 'ach-quorvelle-project', project: '', recipients: [] }, null],
   ];
@@ -329,7 +372,13 @@ test('plain project files open while locked; sealed ones, other envelopes and no
 
   const sealed = await encryptVault({ format: 'ach-quorvelle-project', project: base }, PASS, PROJECTS_PURPOSE);
   await assert.rejects(store.openProjectText(sealed), { message: MESSAGES.fileOpenLocked });
-  for (const bad of ['{"projectName":"x"}', '[]', '"text"', 'null', '{"format":"ach-quorvelle-project","project":{"recipients":3}}']) {
+  for (const bad of [
+    '{"projectName":"x"}',
+    '[]',
+    '"text"',
+    'null',
+    '{"format":"ach-quorvelle-project","project":{"recipients":3}}',
+  ]) {
     await assert.rejects(store.openProjectText(bad), InvalidProjectFileError, bad);
   }
   await assert.rejects(store.openProjectText('{"recipients":['), SyntaxError);
@@ -349,7 +398,8 @@ test('saving a project file: refused while locked, fails under a short passphras
 
   const short = setup({ passphrase: SHORT });
   await assert.rejects(short.store.sealProjectFile(short.wizard.projects[0]), {
-    message: 'Project encryption requires a passphrase of at least 12 characters. Change the Payee Vault passphrase to enable encrypted project auto-save.',
+    message:
+      'Project encryption requires a passphrase of at least 12 characters. Change the Payee Vault passphrase to enable encrypted project auto-save.',
   });
 
   const { store, wizard } = setup({ delayMs: 10 });

@@ -75,22 +75,33 @@ function assertSealed(storage, secrets) {
   }
 }
 
-
 test('create refuses short and over-long passphrases, then stores a sealed demo vault', async () => {
   const { storage, vault, wizard } = setup();
   assert.equal(await failure(vault.unlockOrCreate('elevenchars', { demo: true })), MESSAGES.createShort);
   assert.equal(await failure(vault.unlockOrCreate('', { demo: true })), MESSAGES.createShort);
-  assert.equal(await failure(vault.unlockOrCreate('x'.repeat(1025), { demo: true })), 'Passphrase is invalid or too long.');
+  assert.equal(
+    await failure(vault.unlockOrCreate('x'.repeat(1025), { demo: true })),
+    'Passphrase is invalid or too long.',
+  );
   assert.equal(storage.data.size, 0);
   assert.equal(vault.unlocked, false);
 
   assert.equal(await vault.unlockOrCreate(PASS, { demo: true }), true);
   assert.equal(vault.unlocked, true);
-  assert.deepEqual(vault.payees.map((p) => [p.id, p.group, p.type]), [
-    ['p1', 'Payroll', 'credit'], ['p2', 'Payroll', 'credit'], ['p3', 'Payroll', 'savings credit'], ['p4', 'Vendors', 'credit'],
-  ]);
+  assert.deepEqual(
+    vault.payees.map((p) => [p.id, p.group, p.type]),
+    [
+      ['p1', 'Payroll', 'credit'],
+      ['p2', 'Payroll', 'credit'],
+      ['p3', 'Payroll', 'savings credit'],
+      ['p4', 'Vendors', 'credit'],
+    ],
+  );
   assert.deepEqual([...vault.selected], ['p1', 'p2', 'p3', 'p4']);
-  assert.deepEqual(vault.originators.map((o) => o.id), ['orig_chase', 'orig_wf']);
+  assert.deepEqual(
+    vault.originators.map((o) => o.id),
+    ['orig_chase', 'orig_wf'],
+  );
   const envelope = JSON.parse(storage.data.get(VAULT_STORAGE_KEY));
   assert.deepEqual([envelope.v, envelope.purpose, envelope.iter], [2, 'vault', 600000]);
   const opened = await decryptVault(storage.data.get(VAULT_STORAGE_KEY), PASS);
@@ -111,7 +122,10 @@ test('unlock: wrong passphrase and malformed stored texts are refused with their
     [JSON.stringify({ ...env, v: '2' }), 'Invalid encrypted file format.'],
     [JSON.stringify({ ...env, iter: 50000 }), 'Unsupported or unsafe encryption parameters.'],
     [JSON.stringify({ ...env, v: 1 }), 'Unsupported legacy vault parameters.'],
-    [JSON.stringify({ ...env, purpose: 'projects' }), 'Encrypted file is for a different purpose or uses unsupported parameters.'],
+    [
+      JSON.stringify({ ...env, purpose: 'projects' }),
+      'Encrypted file is for a different purpose or uses unsupported parameters.',
+    ],
     [JSON.stringify({ ...env, salt: env.salt.slice(0, -4) }), 'Invalid salt length.'],
     [JSON.stringify({ ...env, iv: undefined }), 'Invalid IV encoding.'],
     [JSON.stringify({ ...env, ct: 'AAAA' }), 'Encrypted data is truncated.'],
@@ -125,13 +139,29 @@ test('unlock: wrong passphrase and malformed stored texts are refused with their
 
   const { vault, storage } = setup({ [VAULT_STORAGE_KEY]: good });
   assert.equal(await failure(vault.unlockOrCreate('')), 'Passphrase must be at least 12 characters.');
-  assert.equal(await failure(vault.unlockOrCreate('wrong passphrase!')), 'Incorrect passphrase or corrupted encrypted data.');
+  assert.equal(
+    await failure(vault.unlockOrCreate('wrong passphrase!')),
+    'Incorrect passphrase or corrupted encrypted data.',
+  );
   assert.equal(vault.unlocked, false);
   assert.equal(await vault.unlockOrCreate(PASS), true);
-  assert.deepEqual(vault.payees, [{
-    id: 'x1', group: '', name: 'ANN', routing: '', account: '', amount: '', type: '', receiverId: '', addenda: '',
-  }]);
-  assert.deepEqual(vault.originators.map((o) => o.id), ['orig_chase', 'orig_wf']);
+  assert.deepEqual(vault.payees, [
+    {
+      id: 'x1',
+      group: '',
+      name: 'ANN',
+      routing: '',
+      account: '',
+      amount: '',
+      type: '',
+      receiverId: '',
+      addenda: '',
+    },
+  ]);
+  assert.deepEqual(
+    vault.originators.map((o) => o.id),
+    ['orig_chase', 'orig_wf'],
+  );
   assert.equal(storage.data.get(VAULT_STORAGE_KEY), good, 'the demo profiles are stored only at the next change');
 });
 
@@ -151,11 +181,17 @@ test('writes run one at a time in order; each seals what the vault holds when it
   await lock;
   assert.equal(vault.unlocked, false);
   assert.equal(vault.passphrase, '');
-  assert.deepEqual([vault.payees.length, vault.originators.length, vault.selected.size, vault.activeOrigId], [0, 0, 0, '']);
+  assert.deepEqual(
+    [vault.payees.length, vault.originators.length, vault.selected.size, vault.activeOrigId],
+    [0, 0, 0, ''],
+  );
   assert.equal(held.length, 6, 'the lists were replaced, not emptied in place');
   assert.equal(wizard.projects.length, 1, 'one fresh project after the lock');
   const opened = await decryptVault(storage.data.get(VAULT_STORAGE_KEY), PASS);
-  assert.deepEqual(opened.payees.slice(-2).map((p) => p.name), ['FIRST', 'SECOND']);
+  assert.deepEqual(
+    opened.payees.slice(-2).map((p) => p.name),
+    ['FIRST', 'SECOND'],
+  );
 
   // A save asked for after the lock writes nothing.
   const before = storage.data.get(VAULT_STORAGE_KEY);
@@ -169,7 +205,10 @@ test('a failed write is reported with its message and the change stays in memory
   await vault.idle();
   const before = storage.data.get(VAULT_STORAGE_KEY);
   storage.failAt = 1;
-  assert.equal(await failure(vault.addPayee({ name: 'x', routing: '021000021', account: '9', amount: '5' })), storage.failMessage);
+  assert.equal(
+    await failure(vault.addPayee({ name: 'x', routing: '021000021', account: '9', amount: '5' })),
+    storage.failMessage,
+  );
   assert.equal(vault.saveError, storage.failMessage);
   assert.ok(changes.includes('save-failed'));
   assert.equal(storage.data.get(VAULT_STORAGE_KEY), before);
@@ -207,7 +246,10 @@ test('a change of passphrase re-seals the project store first and the vault seco
   assert.equal(await vault.changePassphrase(NEXT), true);
   assert.deepEqual(storage.writes.slice(0, 2), [PROJECTS_KEY, VAULT_STORAGE_KEY]);
   assert.equal(vault.passphrase, NEXT);
-  assert.equal(await failure(decryptVault(storage.data.get(VAULT_STORAGE_KEY), PASS)), 'Incorrect passphrase or corrupted encrypted data.');
+  assert.equal(
+    await failure(decryptVault(storage.data.get(VAULT_STORAGE_KEY), PASS)),
+    'Incorrect passphrase or corrupted encrypted data.',
+  );
   assert.equal((await decryptVault(storage.data.get(VAULT_STORAGE_KEY), NEXT)).payees.length, 4);
   // The projects in memory are saved under the new passphrase after the change.
   await new Promise((r) => setTimeout(r, 30));
@@ -308,23 +350,36 @@ test('payees: the add form, amount cells, deletion, groups and selection', async
   await vault.unlockOrCreate(PASS, { demo: true });
   const refusals = [
     [{ routing: '021000022', amount: '1' }, MESSAGES.badRouting],
-    ...['1250.505', '-5', '.50', '1.', 'abc', ''].map((amount) => [{ routing: '021000021', amount }, MESSAGES.badAmount]),
+    ...['1250.505', '-5', '.50', '1.', 'abc', ''].map((amount) => [
+      { routing: '021000021', amount },
+      MESSAGES.badAmount,
+    ]),
     [{ routing: '021000021', amount: '1', type: 'prenote' }, MESSAGES.prenoteNotZero],
   ];
   for (const [fields, message] of refusals) {
-    assert.deepEqual(await vault.addPayee({ name: 'n', account: 'a', ...fields }), { refusal: message }, JSON.stringify(fields));
+    assert.deepEqual(
+      await vault.addPayee({ name: 'n', account: 'a', ...fields }),
+      { refusal: message },
+      JSON.stringify(fields),
+    );
   }
   assert.equal(vault.payees.length, 4);
 
   const { payee } = await vault.addPayee({
-    name: '  jane doe ', routing: '0210-00021', account: ' acct 9 ', amount: '$1,250', group: 'Vendors', id: ' inv-1 ',
+    name: '  jane doe ',
+    routing: '0210-00021',
+    account: ' acct 9 ',
+    amount: '$1,250',
+    group: 'Vendors',
+    id: ' inv-1 ',
   });
   assert.deepEqual(
     [payee.name, payee.routing, payee.account, payee.amount, payee.group, payee.receiverId, payee.type],
     ['JANE DOE', '021000021', 'acct 9', '1250.00', 'Vendors', 'INV-1', 'credit'],
   );
   assert.ok(vault.selected.has(payee.id));
-  const pre = (await vault.addPayee({ name: 'p', routing: '021000021', account: '1', amount: '0', type: 'prenote' })).payee;
+  const pre = (await vault.addPayee({ name: 'p', routing: '021000021', account: '1', amount: '0', type: 'prenote' }))
+    .payee;
   assert.equal(pre.amount, '0.00');
 
   assert.deepEqual(await vault.setAmount(pre.id, '5'), { amount: '0.00', refusal: MESSAGES.cellPrenoteNotZero });
@@ -332,9 +387,15 @@ test('payees: the add form, amount cells, deletion, groups and selection', async
   assert.deepEqual(await vault.setAmount('p1', '1250.5'), { amount: '1250.50' });
 
   vault.setGroupFilter('Vendors');
-  assert.deepEqual(vault.visiblePayees().map((p) => p.id), ['p4', payee.id]);
+  assert.deepEqual(
+    vault.visiblePayees().map((p) => p.id),
+    ['p4', payee.id],
+  );
   vault.selectVisible(false);
-  assert.deepEqual(vault.selectedPayees().map((p) => p.id), ['p1', 'p2', 'p3', pre.id]);
+  assert.deepEqual(
+    vault.selectedPayees().map((p) => p.id),
+    ['p1', 'p2', 'p3', pre.id],
+  );
   vault.selectVisible(true);
   assert.equal(vault.selected.size, 6);
   vault.setSelected('p2', false);
@@ -343,17 +404,29 @@ test('payees: the add form, amount cells, deletion, groups and selection', async
   assert.equal(await vault.deletePayee('p4'), true);
   assert.equal(vault.selected.has('p4'), false);
   const opened = await decryptVault(storage.data.get(VAULT_STORAGE_KEY), PASS);
-  assert.deepEqual(opened.payees.map((p) => p.id), ['p1', 'p2', 'p3', payee.id, pre.id]);
+  assert.deepEqual(
+    opened.payees.map((p) => p.id),
+    ['p1', 'p2', 'p3', payee.id, pre.id],
+  );
   assert.equal(opened.payees[0].amount, '1250.50');
   assertSealed(storage, [PASS, 'JANE DOE', 'acct 9']);
 });
 
 test('CSV import: columns found by header words, rows the engine refuses skipped with their lines; bulk routing update', async () => {
   const cases = [
-    [['Name', 'Routing', 'Account', 'Amount', 'Type', 'ID', 'Addenda'], { name: 0, routing: 1, account: 2, amount: 3, type: 4, group: -1, id: 5 }],
-    [['Payee Name', 'Amount', 'ABA', 'Acct'], { name: 0, routing: 2, account: 3, amount: 1, type: -1, group: -1, id: -1 }],
+    [
+      ['Name', 'Routing', 'Account', 'Amount', 'Type', 'ID', 'Addenda'],
+      { name: 0, routing: 1, account: 2, amount: 3, type: 4, group: -1, id: 5 },
+    ],
+    [
+      ['Payee Name', 'Amount', 'ABA', 'Acct'],
+      { name: 0, routing: 2, account: 3, amount: 1, type: -1, group: -1, id: -1 },
+    ],
     [['a', 'b', 'c', 'd'], { name: 0, routing: 1, account: 2, amount: 3, type: -1, group: -1, id: -1 }],
-    [['Employee', 'Dept', 'Transit', 'Account'], { name: 0, routing: 2, account: 3, amount: 3, type: -1, group: 1, id: -1 }],
+    [
+      ['Employee', 'Dept', 'Transit', 'Account'],
+      { name: 0, routing: 2, account: 3, amount: 3, type: -1, group: 1, id: -1 },
+    ],
   ];
   for (const [headers, cols] of cases) assert.deepEqual(csvColumns(headers), cols, headers.join(','));
 
@@ -369,14 +442,20 @@ test('CSV import: columns found by header words, rows the engine refuses skipped
     'dee,121000248,555,7,,,e5',
   ].join('\n');
   assert.deepEqual(await vault.importCsv(csv), { added: 2, skipped: [3, 4, 5] });
-  assert.deepEqual(vault.payees.map((p) => [p.name, p.group, p.amount, p.type, p.receiverId]), [
-    ['ANN LEE', 'Sales', '1000.00', 'debit', 'E1'], ['DEE', 'Payroll', '7.00', 'credit', 'E5'],
-  ]);
+  assert.deepEqual(
+    vault.payees.map((p) => [p.name, p.group, p.amount, p.type, p.receiverId]),
+    [
+      ['ANN LEE', 'Sales', '1000.00', 'debit', 'E1'],
+      ['DEE', 'Payroll', '7.00', 'credit', 'E5'],
+    ],
+  );
   assert.equal(vault.selected.size, 2);
 
   assert.deepEqual(await vault.updateRouting('02100002', '121000248'), { refusal: MESSAGES.oldRouting });
   assert.deepEqual(await vault.updateRouting('021000021', '121000249'), { refusal: MESSAGES.newRouting });
-  assert.deepEqual(await vault.updateRouting('026009593', '121000248'), { refusal: MESSAGES.noRoutingMatch('026009593') });
+  assert.deepEqual(await vault.updateRouting('026009593', '121000248'), {
+    refusal: MESSAGES.noRoutingMatch('026009593'),
+  });
   assert.deepEqual(await vault.updateRouting('0210-00021', '026009593'), { count: 1 });
   assert.equal(vault.payees[0].routing, '026009593');
 });
@@ -389,9 +468,15 @@ test('profiles fill the settings; the run bar counts the batch the engine builds
   const [chase, wf] = vault.originators.map((o) => ({ ...profileSettings(o), ...date }));
 
   let s = runSummary(vault.selectedPayees(), chase);
-  assert.deepEqual([s.ready, s.credits, s.creditCents, s.debits, s.debitCents, s.prenotes, s.total], [true, 4, 880895, 0, 0, 0, 4]);
+  assert.deepEqual(
+    [s.ready, s.credits, s.creditCents, s.debits, s.debitCents, s.prenotes, s.total],
+    [true, 4, 880895, 0, 0, 0, 4],
+  );
   s = runSummary(vault.selectedPayees(), wf);
-  assert.deepEqual([s.ready, s.credits, s.creditCents, s.debits, s.debitCents, s.total], [true, 4, 880895, 1, 880895, 5]);
+  assert.deepEqual(
+    [s.ready, s.credits, s.creditCents, s.debits, s.debitCents, s.total],
+    [true, 4, 880895, 1, 880895, 5],
+  );
   s = runSummary(vault.selectedPayees(), { ...chase, destRouting: '' });
   assert.equal(s.ready, false);
   assert.equal(s.batch.errors[0], 'Destination bank routing number must be a valid 9-digit ABA routing number.');
@@ -405,8 +490,17 @@ test('profiles fill the settings; the run bar counts the batch the engine builds
   assert.ok(entries.every((e) => e.amountCents === 0 && e.tx.kind === 'prenote'));
 
   assert.deepEqual(profileSettings({ destRouting: '021000021' }), {
-    destRouting: '021000021', destName: '', originId: '', originName: '', companyName: '', companyId: '',
-    secCode: 'PPD', entryDesc: 'PAYROLL', balancedOffset: false, offsetRouting: '021000021', offsetAccount: '',
+    destRouting: '021000021',
+    destName: '',
+    originId: '',
+    originName: '',
+    companyName: '',
+    companyId: '',
+    secCode: 'PPD',
+    entryDesc: 'PAYROLL',
+    balancedOffset: false,
+    offsetRouting: '021000021',
+    offsetAccount: '',
   });
   assert.deepEqual(await vault.addProfile('   ', chase), { refusal: MESSAGES.profileName });
   const { profile } = await vault.addProfile(' Mine ', { ...chase, destName: ' SOME BANK ' });

@@ -28,7 +28,13 @@ const P4 = 'abcd';
 const P11 = 'abcdefghijk';
 const P12 = 'abcdefghijkl';
 const P1024 = `${'é'.repeat(1000)}${'x'.repeat(24)}`; // 1,024 units, 2,024 UTF-8 bytes
-const DATA = { name: 'Payroll – März', recipients: [{ name: 'Zoë 😀', amount: '12.50' }], step: 2, done: false, memo: null };
+const DATA = {
+  name: 'Payroll – März',
+  recipients: [{ name: 'Zoë 😀', amount: '12.50' }],
+  step: 2,
+  done: false,
+  memo: null,
+};
 
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 const bytesOf = (n, fill = 7) => new Uint8Array(n).fill(fill);
@@ -63,9 +69,21 @@ const nodeAad = (purpose, label = LABEL) => Buffer.from(`${label}|v2|${purpose}|
 
 async function nodeSealV2(key, salt, plaintextBytes, purpose, label = LABEL) {
   const iv = webcrypto.getRandomValues(new Uint8Array(12));
-  const ct = await subtle.encrypt({ name: 'AES-GCM', iv, additionalData: nodeAad(purpose, label), tagLength: 128 }, key, plaintextBytes);
+  const ct = await subtle.encrypt(
+    { name: 'AES-GCM', iv, additionalData: nodeAad(purpose, label), tagLength: 128 },
+    key,
+    plaintextBytes,
+  );
   return JSON.stringify({
-    v: 2, alg: ALG, kdf: 'PBKDF2', hash: 'SHA-256', iter: 600000, purpose, salt: b64(salt), iv: b64(iv), ct: b64(new Uint8Array(ct)),
+    v: 2,
+    alg: ALG,
+    kdf: 'PBKDF2',
+    hash: 'SHA-256',
+    iter: 600000,
+    purpose,
+    salt: b64(salt),
+    iv: b64(iv),
+    ct: b64(new Uint8Array(ct)),
   });
 }
 
@@ -87,7 +105,8 @@ const [vaultEnv, projectsEnv, legacyEnv] = await Promise.all([
   encryptVault(DATA, P11, { allowLegacyPassphrase: true }),
 ]);
 
-const V2_SHAPE = /^\{"v":2,"alg":"PBKDF2-SHA256-AES-256-GCM","kdf":"PBKDF2","hash":"SHA-256","iter":600000,"purpose":"(vault|projects)","salt":"[A-Za-z0-9+/]{22}==","iv":"[A-Za-z0-9+/]{16}","ct":"[A-Za-z0-9+/=]+"\}$/;
+const V2_SHAPE =
+  /^\{"v":2,"alg":"PBKDF2-SHA256-AES-256-GCM","kdf":"PBKDF2","hash":"SHA-256","iter":600000,"purpose":"(vault|projects)","salt":"[A-Za-z0-9+/]{22}==","iv":"[A-Za-z0-9+/]{16}","ct":"[A-Za-z0-9+/=]+"\}$/;
 const plainLength = Buffer.byteLength(JSON.stringify(DATA), 'utf8');
 
 test('version 2 round trips for both purposes, with passphrases of 12 and 1,024 units', async () => {
@@ -106,7 +125,10 @@ test('version 1 for passphrases of 4 to 11 units with the legacy flag, opened fo
   const e = fields(legacyEnv);
   assert.deepEqual(Object.keys(e), ['v', 'alg', 'iter', 'salt', 'iv', 'ct']);
   assert.deepEqual([e.v, e.alg, e.iter], [1, ALG, 200000]);
-  assert.match(legacyEnv, /^\{"v":1,"alg":"[^"]+","iter":200000,"salt":"[A-Za-z0-9+/]{22}==","iv":"[A-Za-z0-9+/]{16}","ct":"[A-Za-z0-9+/=]+"\}$/);
+  assert.match(
+    legacyEnv,
+    /^\{"v":1,"alg":"[^"]+","iter":200000,"salt":"[A-Za-z0-9+/]{22}==","iv":"[A-Za-z0-9+/]{16}","ct":"[A-Za-z0-9+/=]+"\}$/,
+  );
   assert.deepEqual(await decryptVault(legacyEnv, P11), DATA);
   assert.deepEqual(await decryptVault(legacyEnv, P11, { purpose: 'projects' }), DATA);
 
@@ -152,7 +174,15 @@ test('sealing refuses in order: passphrase, purpose, then (after deriving) a leg
 // A well-formed version-2 envelope (its bytes are not a real seal: every row fails before
 // decryption). Each row breaks its own check and usually a later one too, to show which runs first.
 const FAKE = JSON.stringify({
-  v: 2, alg: ALG, kdf: 'PBKDF2', hash: 'SHA-256', iter: 600000, purpose: 'vault', salt: b64(bytesOf(16)), iv: b64(bytesOf(12)), ct: b64(bytesOf(40)),
+  v: 2,
+  alg: ALG,
+  kdf: 'PBKDF2',
+  hash: 'SHA-256',
+  iter: 600000,
+  purpose: 'vault',
+  salt: b64(bytesOf(16)),
+  iv: b64(bytesOf(12)),
+  ct: b64(bytesOf(40)),
 });
 const BAD_SALT = 'AAAA AAAAAAAAAAAAAAAAAAA';
 
@@ -194,9 +224,21 @@ test('opening refuses in order, each message before any key derivation', async (
     ['vault envelope opened as projects', {}, P12, 'projects', M.mismatch],
     ['purpose missing', { purpose: undefined }, P12, 'vault', M.mismatch],
     ['unknown purpose, expected alike', { purpose: 'payees' }, P12, 'payees', M.mismatch],
-    ['salt with a trailing line break', { salt: `${b64(bytesOf(16))}\n`, iv: 'x' }, P12, undefined, 'Invalid salt encoding.'],
+    [
+      'salt with a trailing line break',
+      { salt: `${b64(bytesOf(16))}\n`, iv: 'x' },
+      P12,
+      undefined,
+      'Invalid salt encoding.',
+    ],
     ['salt in the URL-safe alphabet', { salt: 'AAAAAAAAAAAAAAAAAAAAA_==' }, P12, undefined, 'Invalid salt encoding.'],
-    ['salt without its padding', { salt: b64(bytesOf(16)).replace(/=+$/, '') }, P12, undefined, 'Invalid salt encoding.'],
+    [
+      'salt without its padding',
+      { salt: b64(bytesOf(16)).replace(/=+$/, '') },
+      P12,
+      undefined,
+      'Invalid salt encoding.',
+    ],
     ['salt with a space', { salt: BAD_SALT }, P12, undefined, 'Invalid salt encoding.'],
     ['salt of padding only', { salt: '====' }, P12, undefined, 'Invalid salt encoding.'],
     ['salt as a number', { salt: 1234 }, P12, undefined, 'Invalid salt encoding.'],
@@ -235,7 +277,12 @@ test('a changed ciphertext, tag, salt, IV, purpose or passphrase never opens', {
     ['IV', patched(vaultEnv, { iv: flip(e.iv, 11) }), P12, 'vault'],
     ['purpose edited to projects and opened as projects', patched(vaultEnv, { purpose: 'projects' }), P12, 'projects'],
     ['passed off as version 1 (no associated data)', patched(vaultEnv, { v: 1, iter: 200000 }), P12, 'vault'],
-    ['ciphertext cut to its 16-byte tag', patched(vaultEnv, { ct: Buffer.from(e.ct, 'base64').subarray(-16).toString('base64') }), P12, 'vault'],
+    [
+      'ciphertext cut to its 16-byte tag',
+      patched(vaultEnv, { ct: Buffer.from(e.ct, 'base64').subarray(-16).toString('base64') }),
+      P12,
+      'vault',
+    ],
     ['wrong passphrase', vaultEnv, `${P12}m`, 'vault'],
     ['legacy envelope, one ciphertext bit', patched(legacyEnv, { ct: flip(fields(legacyEnv).ct, 3) }), P11, 'projects'],
   ];
@@ -257,10 +304,16 @@ test('key order, unread and extra keys, 6e5 and the left-over bits of base64 do 
   const y = ALPHABET.indexOf(e.salt[21]);
   const salt = `${e.salt.slice(0, 21)}${ALPHABET[y ^ 1]}==`;
   assert.notEqual(salt, e.salt);
-  const reordered = JSON.stringify({ ct: e.ct, extra: [1], iv: e.iv, salt, purpose: e.purpose, iter: 0, alg: e.alg, v: 2 }).replace(
-    '"iter":0',
-    '"iter":6e5',
-  );
+  const reordered = JSON.stringify({
+    ct: e.ct,
+    extra: [1],
+    iv: e.iv,
+    salt,
+    purpose: e.purpose,
+    iter: 0,
+    alg: e.alg,
+    v: 2,
+  }).replace('"iter":0', '"iter":6e5');
   assert.deepEqual(await decryptVault(reordered, P12), DATA);
 });
 

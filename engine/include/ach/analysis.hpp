@@ -83,7 +83,7 @@ struct EntryRec {
 // A record normalised to 94 characters (cut or padded with spaces), read through its layout.
 struct Record {
   uint32_t line = 0;
-  const Layout* layout = nullptr;
+  const Layout *layout = nullptr;
   std::array<char16_t, RECORD_LENGTH> text{};
 
   std::u16string_view view() const { return {text.data(), text.size()}; }
@@ -95,7 +95,7 @@ struct Record {
 
 // What the entry rules derive from an entry's raw fields.
 struct EntryValues {
-  const TransactionCodeInfo* tx = nullptr;
+  const TransactionCodeInfo *tx = nullptr;
   std::u16string routing;             // columns 4-12, untrimmed
   std::optional<int64_t> amountCents; // none when the amount is not exactly ten digits
 };
@@ -122,7 +122,7 @@ public:
   LineEnding lineEnding() const { return index.ending; }
   size_t lineCount() const { return index.size(); }
   std::u16string_view line(size_t lineNo) const; // 1-based, as split
-  Record record(uint32_t lineNo, const Layout& layout) const;
+  Record record(uint32_t lineNo, const Layout &layout) const;
   Record record(uint32_t lineNo) const; // with the layout the checker chose
 
   std::optional<size_t> batchOpenedBefore(uint32_t lineNo) const;
@@ -134,8 +134,8 @@ public:
   std::optional<BatchTotals> batchComputed(size_t b) const; // only for closed batches
   size_t batchOfEntry(size_t e) const;
   EntryValues entryValues(size_t e) const;
-  const Layout& entryLayout(size_t e) const;
-  const Layout& addendaLayout(size_t a) const;
+  const Layout &entryLayout(size_t e) const;
+  const Layout &addendaLayout(size_t a) const;
 
   Issue issue(size_t k) const;
   std::vector<Issue> allIssues() const;
@@ -152,7 +152,7 @@ public:
   std::u16string secCodeOfLine(uint32_t lineNo) const;
 };
 
-AchAnalysis analyzeAch(std::u16string text, const AnalyzeOptions& options = {});
+AchAnalysis analyzeAch(std::u16string text, const AnalyzeOptions &options = {});
 
 // How many findings an analysis stores at most; beyond it they are only counted.
 inline constexpr size_t MAX_STORED_ISSUES = 4'000'000;

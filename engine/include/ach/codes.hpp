@@ -34,7 +34,7 @@ std::string_view directionName(Direction d);
 std::string_view kindName(TxKind k);
 
 // The row of a two-character transaction code; nullptr when the table has no such key.
-const TransactionCodeInfo* lookupTransactionCode(std::u16string_view code);
+const TransactionCodeInfo *lookupTransactionCode(std::u16string_view code);
 bool isServiceClassCode(std::u16string_view code);
 bool isSecCode(std::u16string_view code);
 bool isSingleAddendaSec(std::u16string_view code);

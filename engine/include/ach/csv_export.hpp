@@ -10,11 +10,11 @@ struct EntriesCsvOptions {
   bool maskAccounts = false;
 };
 
-std::u16string entriesToCsv(const AchAnalysis& a, const EntriesCsvOptions& options = {});
-std::u16string issuesToCsv(const AchAnalysis& a);
+std::u16string entriesToCsv(const AchAnalysis &a, const EntriesCsvOptions &options = {});
+std::u16string issuesToCsv(const AchAnalysis &a);
 
 // One cell: quoted when it holds a double quote, comma or LF; an apostrophe goes in front of a
 // value that begins with "=", "+", "-", "@", TAB or CR.
-void appendCsvCell(std::u16string& out, std::u16string_view value);
+void appendCsvCell(std::u16string &out, std::u16string_view value);
 
 } // namespace ach

@@ -45,8 +45,8 @@ struct MergeResult {
 };
 
 struct ReversalResult {
-  std::u16string text;      // the input itself when refused
-  int64_t flippedCount = 0; // Entry Detail records whose transaction code was swapped
+  std::u16string text;                 // the input itself when refused
+  int64_t flippedCount = 0;            // Entry Detail records whose transaction code was swapped
   std::optional<std::u16string> error; // a result too large to write (size_limit.hpp)
 };
 

@@ -135,7 +135,7 @@ struct IssueKindInfo {
   std::string_view code;
   Severity severity;
 };
-const IssueKindInfo& kindInfo(IssueKind k);
+const IssueKindInfo &kindInfo(IssueKind k);
 // The distinct issue codes, each with its severity (99 of them).
 std::span<const IssueKindInfo> issueCodes();
 

@@ -44,7 +44,7 @@ struct Layout {
   std::span<const FieldDef> fields;
 };
 
-const Layout& layout(LayoutId id);
+const Layout &layout(LayoutId id);
 std::span<const Layout> allLayouts();
 
 // Display name of a record type character ('1', '5', '6', '7', '8', '9'); empty for others.
@@ -52,17 +52,17 @@ std::string_view recordName(char16_t recordType);
 
 // The layout that describes a raw line; nullptr for padding, empty lines and unknown types.
 // secCode is the trimmed SEC code of the line's batch (compared exactly with "CTX").
-const Layout* layoutForLine(std::u16string_view line, std::u16string_view secCode = {});
+const Layout *layoutForLine(std::u16string_view line, std::u16string_view secCode = {});
 
 // First field of the layout with that key, or nullptr.
-const FieldDef* fieldDef(const Layout& layout, std::string_view key);
-int fieldIndex(const Layout& layout, std::string_view key);
+const FieldDef *fieldDef(const Layout &layout, std::string_view key);
+int fieldIndex(const Layout &layout, std::string_view key);
 
 // Columns start..end of the line, untrimmed; what the line has of them when it is shorter.
-std::u16string_view fieldText(std::u16string_view line, const FieldDef& f);
+std::u16string_view fieldText(std::u16string_view line, const FieldDef &f);
 
 // Every field of the layout in order, untrimmed.
-std::vector<std::u16string_view> extract(std::u16string_view line, const Layout& layout);
+std::vector<std::u16string_view> extract(std::u16string_view line, const Layout &layout);
 
 // Indexes into the layouts for fields the checker reads directly.
 namespace fh {
@@ -79,7 +79,7 @@ inline constexpr int formatCode = 9;
 inline constexpr int immediateDestinationName = 10;
 inline constexpr int immediateOriginName = 11;
 inline constexpr int referenceCode = 12;
-}
+} // namespace fh
 namespace bh {
 inline constexpr int recordType = 0;
 inline constexpr int serviceClassCode = 1;
@@ -94,7 +94,7 @@ inline constexpr int settlementDate = 9;
 inline constexpr int originatorStatusCode = 10;
 inline constexpr int originatingDfi = 11;
 inline constexpr int batchNumber = 12;
-}
+} // namespace bh
 namespace ed {
 inline constexpr int recordType = 0;
 inline constexpr int transactionCode = 1;
@@ -107,7 +107,7 @@ inline constexpr int receiverName = 7;
 inline constexpr int discretionaryData = 8;
 inline constexpr int addendaIndicator = 9;
 inline constexpr int traceNumber = 10;
-}
+} // namespace ed
 namespace ctx {
 inline constexpr int recordType = 0;
 inline constexpr int transactionCode = 1;
@@ -122,14 +122,14 @@ inline constexpr int reserved = 9;
 inline constexpr int discretionaryData = 10;
 inline constexpr int addendaIndicator = 11;
 inline constexpr int traceNumber = 12;
-}
+} // namespace ctx
 namespace a05 {
 inline constexpr int recordType = 0;
 inline constexpr int addendaTypeCode = 1;
 inline constexpr int paymentRelatedInfo = 2;
 inline constexpr int addendaSequenceNumber = 3;
 inline constexpr int entryDetailSequenceNumber = 4;
-}
+} // namespace a05
 namespace aret {
 inline constexpr int recordType = 0;
 inline constexpr int addendaTypeCode = 1;
@@ -137,12 +137,12 @@ inline constexpr int reasonCode = 2;
 inline constexpr int originalTraceNumber = 3;
 inline constexpr int detail = 4;
 inline constexpr int traceNumber = 5;
-}
+} // namespace aret
 namespace agen {
 inline constexpr int recordType = 0;
 inline constexpr int addendaTypeCode = 1;
 inline constexpr int content = 2;
-}
+} // namespace agen
 namespace bc {
 inline constexpr int recordType = 0;
 inline constexpr int serviceClassCode = 1;
@@ -155,7 +155,7 @@ inline constexpr int messageAuthenticationCode = 7;
 inline constexpr int reserved = 8;
 inline constexpr int originatingDfi = 9;
 inline constexpr int batchNumber = 10;
-}
+} // namespace bc
 namespace fc {
 inline constexpr int recordType = 0;
 inline constexpr int batchCount = 1;
@@ -165,6 +165,6 @@ inline constexpr int entryHash = 4;
 inline constexpr int totalDebit = 5;
 inline constexpr int totalCredit = 6;
 inline constexpr int reserved = 7;
-}
+} // namespace fc
 
 } // namespace ach

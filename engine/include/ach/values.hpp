@@ -13,7 +13,7 @@ struct CivilDate {
   int year;
   int month; // 1..12
   int day;   // 1..31
-  friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
+  friend auto operator<=>(const CivilDate &, const CivilDate &) = default;
 };
 
 // Sum of the eight digits times 3, 7, 1, 3, 7, 1, 3, 7; (10 - sum mod 10) mod 10.
@@ -24,8 +24,8 @@ bool isValidRouting(std::u16string_view r9);
 // Exactly six digits forming a real date of 2000..2099.
 std::optional<CivilDate> parseYYMMDD(std::u16string_view yymmdd);
 bool isValidDate(int year, int month, int day);
-int weekday(const CivilDate& d); // 0 Sunday .. 6 Saturday
-std::u16string isoDate(const CivilDate& d);
+int weekday(const CivilDate &d); // 0 Sunday .. 6 Saturday
+std::u16string isoDate(const CivilDate &d);
 // A date written YYYY-MM-DD that exists on the calendar (years 0001 to 9999), as a date field
 // holds one.
 std::optional<CivilDate> parseIsoDate(std::u16string_view s);
@@ -42,7 +42,9 @@ std::u16string maskAccount(std::u16string_view s);
 // ASCII and the account keeps its length; four characters or fewer stay as they are.
 std::u16string maskAccountAscii(std::u16string_view s);
 
-inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 bool isDigits(std::u16string_view s);
 // The digits of a text, everything else dropped ("021-000 021" -> "021000021").
 std::u16string digitsOf(std::u16string_view s);
@@ -55,8 +57,8 @@ bool isBlank(std::u16string_view s);
 
 // UTF-8 literal text to UTF-16 (the engine's own texts are UTF-8 in the source).
 std::u16string u16(std::string_view utf8);
-void appendUtf8(std::u16string& out, std::string_view utf8);
-void appendInt(std::u16string& out, int64_t v);
+void appendUtf8(std::u16string &out, std::string_view utf8);
+void appendInt(std::u16string &out, int64_t v);
 // UTF-16 to UTF-8 (lone surrogates become U+FFFD); for tests and native callers.
 std::string utf8(std::u16string_view s);
 

@@ -71,7 +71,8 @@ DialogOptions parse_dialog_options(const json::Value &options) {
       FileFilter filter;
       if (const auto *name = json::find(item, "name"); name && name->is_string())
         filter.name = name->get<std::string>();
-      if (const auto *extensions = json::find(item, "extensions"); extensions && extensions->is_array())
+      if (const auto *extensions = json::find(item, "extensions");
+          extensions && extensions->is_array())
         for (const auto &extension : *extensions)
           if (extension.is_string() && !extension.get<std::string>().empty())
             filter.extensions.push_back(extension.get<std::string>());

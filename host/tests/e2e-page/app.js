@@ -24,7 +24,11 @@ function evalRuns() {
   }
 }
 
-const settle = (promise) => promise.then((value) => value, (error) => `failed: ${error}`);
+const settle = (promise) =>
+  promise.then(
+    (value) => value,
+    (error) => `failed: ${error}`,
+  );
 
 window.probeReport = (async () => ({
   module: moduleLoaded,

@@ -57,7 +57,12 @@ async function startDriver() {
   });
   const base = `http://127.0.0.1:${port}`;
   try {
-    await waitFor('WebKitWebDriver to start', () => fetch(`${base}/status`).then((r) => r.ok, () => false));
+    await waitFor('WebKitWebDriver to start', () =>
+      fetch(`${base}/status`).then(
+        (r) => r.ok,
+        () => false,
+      ),
+    );
   } catch (error) {
     driver.kill();
     throw error;
@@ -87,8 +92,7 @@ async function openSession(base, binary) {
     },
   });
   const id = value.sessionId;
-  const run = (script, args = []) =>
-    call(base, 'POST', `/session/${id}/execute/async`, { script, args });
+  const run = (script, args = []) => call(base, 'POST', `/session/${id}/execute/async`, { script, args });
   // The start page loads on its own; wait until it has.
   await waitFor('the start page', async () =>
     (
@@ -108,8 +112,7 @@ async function screenshot(base, session, name) {
 }
 
 // Acts on a window of the program as a user would (see window_action.cpp).
-const act = (...args) =>
-  new Promise((resolve) => execFile(windowAction, args, (error) => resolve(!error)));
+const act = (...args) => new Promise((resolve) => execFile(windowAction, args, (error) => resolve(!error)));
 
 const waitForWindow = (title) => waitFor(title, () => act(title, 'find')).catch(() => false);
 
@@ -141,7 +144,8 @@ try {
   });
   await check('WebAssembly compiles from a streamed response', () => assert.equal(report.wasm, 5));
   await check('the WebAssembly engine loads when the build has one', () =>
-    assert.ok(report.engine === 'loaded' || report.engine === 'absent', report.engine));
+    assert.ok(report.engine === 'loaded' || report.engine === 'absent', report.engine),
+  );
   await check('the content area is 1220 by 820', () => assert.deepEqual(report.size, [1220, 820]));
 
   const folder = join(home, 'files', 'new folder');

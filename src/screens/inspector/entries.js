@@ -45,7 +45,8 @@ function addendaKind(type) {
 
 function entriesTable() {
   const headRow = el('tr');
-  for (const name of ENTRY_COLUMNS) headRow.append(el('th', { class: name === 'Amount' ? 'num' : undefined, text: name }));
+  for (const name of ENTRY_COLUMNS)
+    headRow.append(el('th', { class: name === 'Amount' ? 'num' : undefined, text: name }));
   const body = el('tbody');
   return { table: el('table', { class: 'entries' }, el('thead', {}, headRow), body), body };
 }
@@ -134,8 +135,20 @@ export function createEntries({ file, prefs, view }, { edit, remove }) {
         el(
           'div',
           { class: 'edit-cell' },
-          el('button', { class: 'btn e-edit', type: 'button', title: 'Edit entry', 'data-edit-line': entry.line, text: '✎' }),
-          el('button', { class: 'btn e-del', type: 'button', title: 'Delete entry', 'data-del-line': entry.line, text: '✕' }),
+          el('button', {
+            class: 'btn e-edit',
+            type: 'button',
+            title: 'Edit entry',
+            'data-edit-line': entry.line,
+            text: '✎',
+          }),
+          el('button', {
+            class: 'btn e-del',
+            type: 'button',
+            title: 'Delete entry',
+            'data-del-line': entry.line,
+            text: '✕',
+          }),
         ),
       ),
     );

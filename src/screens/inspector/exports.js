@@ -14,7 +14,8 @@ export function createExports({ file, prefs, view }, entries) {
   // credits only.
   function pain001Contents() {
     const { text, debitsLeftOut } = pain001Export(file.analysis, { maskAccounts: prefs.mask, fileName: file.name });
-    const note = debitsLeftOut > 0 ? `${plural(debitsLeftOut, 'debit entry')} left out: pain.001 carries credits only` : '';
+    const note =
+      debitsLeftOut > 0 ? `${plural(debitsLeftOut, 'debit entry')} left out: pain.001 carries credits only` : '';
     return { text, note };
   }
 

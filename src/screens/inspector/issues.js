@@ -16,7 +16,8 @@ const grouped = (n) => n.toLocaleString('en-US');
 function issueRow(issue, index, slot) {
   const hasLine = issue.line !== undefined;
   const where = el('div', { class: 'issue-where' }, el('span', { text: hasLine ? `Line ${issue.line}` : 'File' }));
-  if (issue.start !== undefined) where.append(el('span', { class: 'issue-cols', text: `col ${issue.start}–${issue.end}` }));
+  if (issue.start !== undefined)
+    where.append(el('span', { class: 'issue-cols', text: `col ${issue.start}–${issue.end}` }));
   const message = el('div', { class: 'issue-msg' }, el('span', { text: issue.message }));
   if (issue.field !== undefined) message.append(el('span', { class: 'issue-field', text: issue.field }));
   return el(

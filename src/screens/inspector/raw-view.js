@@ -81,7 +81,12 @@ function fieldInput(field, text, masked) {
     'aria-label': field.label,
   };
   if (masked) {
-    return el('input', { ...attrs, 'data-masked': '1', value: '', placeholder: `${maskAccount(text.trim())} (type to replace)` });
+    return el('input', {
+      ...attrs,
+      'data-masked': '1',
+      value: '',
+      placeholder: `${maskAccount(text.trim())} (type to replace)`,
+    });
   }
   const value = field.type === 'AMOUNT' || field.type === 'N' ? text.trim() : text.replace(/ +$/, '');
   return el('input', { ...attrs, 'data-orig': value, value });
@@ -111,7 +116,11 @@ export function createRawView({ file, prefs, view }) {
   function rowFields(lineNo, raw) {
     const layout = layoutForLine(raw.padEnd(RECORD_LENGTH), file.secOf(lineNo));
     if (!layout) {
-      return [isPadding(raw) ? el('span', { class: 'pad', title: 'Block padding', text: raw }) : el('span', { title: 'Unrecognised record', text: raw })];
+      return [
+        isPadding(raw)
+          ? el('span', { class: 'pad', title: 'Block padding', text: raw })
+          : el('span', { title: 'Unrecognised record', text: raw }),
+      ];
     }
     const hl = view.highlight;
     const marked = hl && hl.line === lineNo && hl.start !== undefined && hl.start !== null;
@@ -124,7 +133,13 @@ export function createRawView({ file, prefs, view }) {
         value = maskAccount(value.trim()).padEnd(value.length).slice(0, value.length);
       }
       const outlined = marked && overlaps(field, hl.start, hl.end ?? hl.start);
-      spans.push(el('span', { class: outlined ? 'hl' : undefined, title: `${field.label} (${field.start}–${field.end})`, text: value }));
+      spans.push(
+        el('span', {
+          class: outlined ? 'hl' : undefined,
+          title: `${field.label} (${field.start}–${field.end})`,
+          text: value,
+        }),
+      );
     }
     return spans;
   }
@@ -176,7 +191,9 @@ export function createRawView({ file, prefs, view }) {
       {},
       field.label,
       note ? el('div', { class: 'muted field-note', text: note }) : null,
-      fix !== null ? el('button', { class: 'btn raw-fix-cd', type: 'button', 'data-cd': fix, text: `Fix check digit (${fix})` }) : null,
+      fix !== null
+        ? el('button', { class: 'btn raw-fix-cd', type: 'button', 'data-cd': fix, text: `Fix check digit (${fix})` })
+        : null,
     );
     const value =
       readOnly || field.key === 'recordType'
@@ -284,7 +301,13 @@ export function createRawView({ file, prefs, view }) {
   function fixCheckDigit(digit) {
     if (!panelIsCurrent()) return;
     const line = view.selectedLine;
-    const patch = { start: CHECK_DIGIT.start, end: CHECK_DIGIT.end, value: String(digit), padChar: '0', align: 'right' };
+    const patch = {
+      start: CHECK_DIGIT.start,
+      end: CHECK_DIGIT.end,
+      value: String(digit),
+      padChar: '0',
+      align: 'right',
+    };
     const result = updateAchRawLine(file.text, line, [patch]);
     if (result.error !== undefined) return;
     applyLineChange(line, result.text, `Fixed routing check digit on line ${line}`);

@@ -49,7 +49,10 @@ function kvRows(result) {
   return [
     ['Destination', `${field('immediateDestinationName')} (${field('immediateDestination')})`],
     ['Origin', `${field('immediateOriginName')} (${field('immediateOrigin')})`],
-    ['File creation', `${fmtDate(field('fileCreationDate'))} ${field('fileCreationTime')} · modifier ${field('fileIdModifier')}`],
+    [
+      'File creation',
+      `${fmtDate(field('fileCreationDate'))} ${field('fileCreationTime')} · modifier ${field('fileIdModifier')}`,
+    ],
     ['Batches / entries / addenda', `${s.batchCount} / ${s.entryCount} / ${s.addendaCount}`],
     ['Total credits', `${formatMoney(s.totalCreditCents)} (${s.creditCount})`],
     ['Total debits', `${formatMoney(s.totalDebitCents)} (${s.debitCount})`],
@@ -95,7 +98,16 @@ export function buildReport(result, fileName, now = new Date()) {
   doc.documentElement.lang = 'en';
   doc.head.prepend(el('meta', { charset: 'utf-8' }));
   doc.head.append(el('style', { text: `:root { --status: ${colour}; }${STYLE}` }));
-  const batchHead = ['#', 'Company', 'SEC', 'Description', 'Effective', ['Entries', 'n'], ['Credits', 'n'], ['Debits', 'n']];
+  const batchHead = [
+    '#',
+    'Company',
+    'SEC',
+    'Description',
+    'Effective',
+    ['Entries', 'n'],
+    ['Credits', 'n'],
+    ['Debits', 'n'],
+  ];
   doc.body.append(
     el('h1', { text: 'ACH Quorvelle Report' }),
     el('div', { style: 'color: #667085', text: `${fileName} · generated ${now.toLocaleString()}` }),

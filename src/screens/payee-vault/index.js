@@ -58,7 +58,9 @@ export function createPayeeVault(context) {
     if (!vault.saveError) box.replaceChildren();
     else {
       box.replaceChildren(
-        errorBlock(`The vault could not be stored: ${vault.saveError}. The last change is held in memory only and is stored with the next change that saves.`),
+        errorBlock(
+          `The vault could not be stored: ${vault.saveError}. The last change is held in memory only and is stored with the next change that saves.`,
+        ),
       );
     }
   }

@@ -27,17 +27,33 @@ export function createPayeeTable({ vault, prefs }) {
     return el(
       'tr',
       {},
-      el('td', {}, el('input', {
-        type: 'checkbox', class: 'v-sel', 'data-id': p.id, checked: vault.selected.has(p.id), 'aria-label': `Select ${p.name}`,
-      })),
+      el(
+        'td',
+        {},
+        el('input', {
+          type: 'checkbox',
+          class: 'v-sel',
+          'data-id': p.id,
+          checked: vault.selected.has(p.id),
+          'aria-label': `Select ${p.name}`,
+        }),
+      ),
       el('td', {}, el('strong', { text: p.name })),
       el('td', {}, el('span', { class: 'pill', text: p.group })),
       el('td', { class: 'mono', text: p.routing }),
       el('td', { class: 'mono', text: prefs.mask ? maskAccount(p.account) : p.account }),
       el('td', { text: p.type }),
-      el('td', { class: 'num' }, el('input', { class: 'vault-amt', 'data-id': p.id, value: p.amount, 'aria-label': `Amount of ${p.name}` })),
+      el(
+        'td',
+        { class: 'num' },
+        el('input', { class: 'vault-amt', 'data-id': p.id, value: p.amount, 'aria-label': `Amount of ${p.name}` }),
+      ),
       el('td', { class: 'mono', text: p.receiverId }),
-      el('td', {}, el('button', { class: 'btn v-del', type: 'button', 'data-id': p.id, title: 'Delete payee', text: '✕' })),
+      el(
+        'td',
+        {},
+        el('button', { class: 'btn v-del', type: 'button', 'data-id': p.id, title: 'Delete payee', text: '✕' }),
+      ),
     );
   }
 
@@ -46,7 +62,11 @@ export function createPayeeTable({ vault, prefs }) {
     const visible = vault.visiblePayees();
     if (visible.length === 0) {
       rows.replaceChildren(
-        el('tr', {}, el('td', { colspan: COLUMNS, class: 'muted center', text: 'No payees in this group yet. Add one above.' })),
+        el(
+          'tr',
+          {},
+          el('td', { colspan: COLUMNS, class: 'muted center', text: 'No payees in this group yet. Add one above.' }),
+        ),
       );
       return;
     }
@@ -94,15 +114,17 @@ export function createPayeeTable({ vault, prefs }) {
   const form = $('#addPayeeForm');
   form.addEventListener('submit', async (event) => {
     event.preventDefault();
-    const result = await storing(() => vault.addPayee({
-      name: $('#pName').value,
-      routing: $('#pRouting').value,
-      account: $('#pAccount').value,
-      amount: $('#pAmount').value,
-      type: $('#pType').value,
-      group: $('#pGroup').value,
-      id: $('#pId').value,
-    }));
+    const result = await storing(() =>
+      vault.addPayee({
+        name: $('#pName').value,
+        routing: $('#pRouting').value,
+        account: $('#pAccount').value,
+        amount: $('#pAmount').value,
+        type: $('#pType').value,
+        group: $('#pGroup').value,
+        id: $('#pId').value,
+      }),
+    );
     if (!result) return;
     if (result.refusal) {
       toast(result.refusal);
@@ -134,7 +156,9 @@ export function createPayeeTable({ vault, prefs }) {
       return;
     }
     const { added, skipped } = result;
-    const lines = skipped.length ? `; skipped ${skipped.length} row(s) (lines ${skipped.slice(0, 10).join(', ')}${skipped.length > 10 ? ', …' : ''})` : '';
+    const lines = skipped.length
+      ? `; skipped ${skipped.length} row(s) (lines ${skipped.slice(0, 10).join(', ')}${skipped.length > 10 ? ', …' : ''})`
+      : '';
     toast(`Imported ${added} valid payee(s) from ${chosen.name}${lines}`);
   });
 

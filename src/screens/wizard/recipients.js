@@ -36,7 +36,12 @@ export function createRecipients({ router, prefs, wizard, vault }) {
       el(
         'td',
         { class: 'num' },
-        el('input', { class: 'vault-amt w-amt', 'data-widx': i, value: r.amount, 'aria-label': `Amount of row ${i + 1}` }),
+        el('input', {
+          class: 'vault-amt w-amt',
+          'data-widx': i,
+          value: r.amount,
+          'aria-label': `Amount of row ${i + 1}`,
+        }),
       ),
       el('td', { class: 'muted w-note', text: note }),
       el('td', {}, el('button', { class: 'btn w-del', type: 'button', 'data-wdel': i, title: 'Remove', text: '✕' })),
@@ -80,7 +85,10 @@ export function createRecipients({ router, prefs, wizard, vault }) {
         el(
           'tr',
           { class: 'empty-row' },
-          el('td', { colspan: COLUMNS, text: 'No recipients yet. Add one above, import a CSV, or load sample employees.' }),
+          el('td', {
+            colspan: COLUMNS,
+            text: 'No recipients yet. Add one above, import a CSV, or load sample employees.',
+          }),
         ),
       );
       drawPager({ page: 0, first: 0, end: 0, last: 0 }, 0);

@@ -34,7 +34,10 @@ export function createReview({ file, wizard }) {
     );
     const errBox = $('#wStep3Err');
     if (passes) errBox.replaceChildren();
-    else errBox.replaceChildren(el('div', { class: 'err' }, el('ul', {}, ...result.errors.map((m) => el('li', { text: m })))));
+    else
+      errBox.replaceChildren(
+        el('div', { class: 'err' }, el('ul', {}, ...result.errors.map((m) => el('li', { text: m })))),
+      );
   }
 
   $('#wSaveBtn').addEventListener('click', async () => {
