@@ -26,6 +26,7 @@ struct Shell {
   GtkWidget *window = nullptr;
   WebKitWebView *view = nullptr;
   std::string start_uri;
+  bool asking_to_close = false; // the page has been asked whether it guards unsaved work
 };
 
 bool on_our_origin(const Shell &shell, const char *uri) {
@@ -249,9 +250,65 @@ gboolean swallow_pinch(GtkWidget *, GdkEvent *event, gpointer) {
   return event->type == GDK_TOUCHPAD_PINCH ? TRUE : FALSE;
 }
 
+// --- closing the window ----------------------------------------------------------------------
+// The page is asked itself whether its before-unload guard holds unsaved work. WebKit's own
+// try-close gives a page 50 ms to answer and then closes it anyway, so a page busy with a large
+// file would lose its work.
+constexpr const char ASK_GUARD[] =
+    "(() => { const e = new Event('beforeunload', { cancelable: true });"
+    " window.dispatchEvent(e); return e.defaultPrevented; })()";
+
+void on_leave_answer(GtkDialog *dialog, int response, gpointer data) {
+  auto *shell = static_cast<Shell *>(data);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  shell->asking_to_close = false;
+  if (response == GTK_RESPONSE_ACCEPT)
+    gtk_widget_destroy(shell->window);
+}
+
+void confirm_leaving(Shell &shell) {
+  GtkWidget *dialog =
+      gtk_message_dialog_new(GTK_WINDOW(shell.window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                             GTK_BUTTONS_NONE, "Leave this page?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "Changes you made may not be saved.");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Stay on Page", GTK_RESPONSE_CANCEL, "Leave Page",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_leave_answer), &shell);
+  gtk_widget_show(dialog);
+}
+
+void on_guard_answer(GObject *view, GAsyncResult *result, gpointer data) {
+  auto *shell = static_cast<Shell *>(data);
+  GError *error = nullptr;
+  JSCValue *value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  // A page that cannot answer (its script failed) has nothing it could guard.
+  const bool guards = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value)
+    g_object_unref(value);
+  if (error)
+    g_error_free(error);
+  if (guards) {
+    confirm_leaving(*shell);
+    return;
+  }
+  shell->asking_to_close = false;
+  gtk_widget_destroy(shell->window);
+}
+
 gboolean on_delete_event(GtkWidget *, GdkEvent *, gpointer data) {
-  // Let the page's beforeunload guard ask first; WebKit emits "close" when the page agrees.
-  webkit_web_view_try_close(static_cast<Shell *>(data)->view);
+  auto *shell = static_cast<Shell *>(data);
+  if (shell->asking_to_close) {
+    // A page that stopped answering cannot guard anything; a slow one is still waited for.
+    if (!webkit_web_view_get_is_web_process_responsive(shell->view))
+      gtk_widget_destroy(shell->window);
+    return TRUE;
+  }
+  shell->asking_to_close = true;
+  webkit_web_view_evaluate_javascript(shell->view, ASK_GUARD, -1, nullptr, nullptr, nullptr,
+                                      on_guard_answer, shell);
   return TRUE;
 }
 

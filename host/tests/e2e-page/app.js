@@ -57,9 +57,15 @@ window.addEventListener('beforeunload', (event) => {
     tell('probe-asked.txt');
   }
 });
+// A press makes unsaved work, and then keeps the page busy for 3 s, as checking a large file
+// does: a close that arrives meanwhile must wait for the page's answer.
 document.addEventListener('mousedown', () => {
   window.unsavedWork = true;
   tell('probe-guarding.txt');
+  setTimeout(() => {
+    const end = Date.now() + 3000;
+    while (Date.now() < end);
+  }, 0);
 });
 
 tell('probe-ready.txt');
