@@ -1,5 +1,7 @@
-// Times opening large ACH files in the desktop window: from the page calling read_text_file
-// through the bridge to the File Inspector painted, with the text's arrival in the page between.
+// Times opening large ACH files in the desktop window, two ways: as the user opens one (the
+// page's file input given the file, from its change to the File Inspector painted), and through
+// the bridge's read_text_file (as project files are read: from the call to painted, with the
+// text's arrival in the page between).
 // Drives the real program (build/native/host/achquorvelle) through WebKitWebDriver under an X
 // server (started with xvfb-run when DISPLAY is not set). Prints figures; asserts nothing.
 //   node bench/desktop-open.mjs            (the 1M-entry and the ~200 MiB file of bench/data/)
@@ -107,6 +109,23 @@ const [path, done] = arguments;
          caption: document.querySelector('#fileName')?.textContent ?? '' });
 })().catch((e) => done({ error: String(e && e.message || e) }));`;
 
+// In the page, before the file input is given a file: resolves, once the File Inspector shows
+// the file and the frame that paints it has passed, with the time since the input's change.
+const ARM_INPUT = `
+const [name] = arguments;
+const caption = document.querySelector('#fileName');
+caption.textContent = '';
+window.benchOpened = new Promise((resolve) => {
+  window.addEventListener('change', () => {
+    const started = performance.now();
+    new MutationObserver((_, observer) => {
+      if (!caption.textContent.startsWith(name + ' ·')) return;
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => resolve({ total: performance.now() - started, caption: caption.textContent }), 0));
+    }).observe(caption, { childList: true, characterData: true, subtree: true });
+  }, { capture: true, once: true });
+});`;
+
 try {
   for (let i = 0; i < 100; i++) {
     try {
@@ -127,7 +146,29 @@ try {
     await sleep(100);
   }
   await sleep(1000); // start-up settles (the engine compiles)
-  console.log(`Desktop window (WebKitGTK), ${RUNS} runs per file; from read_text_file called to painted`);
+  const idle = await call('POST', `/session/${sessionId}/execute/sync`, {
+    script: 'return typeof requestIdleCallback',
+    args: [],
+  });
+  console.log(`Desktop window (WebKitGTK; requestIdleCallback: ${idle}), ${RUNS} runs per file`);
+  console.log("The page's file input given the file: from its change to painted");
+  const input = await call('POST', `/session/${sessionId}/element`, { using: 'css selector', value: '#fileInput' });
+  const inputId = Object.values(input)[0];
+  for (const f of FILES) {
+    for (let run = 1; run <= RUNS; run++) {
+      const name = f.path.split('/').pop();
+      await call('POST', `/session/${sessionId}/execute/sync`, { script: ARM_INPUT, args: [name] });
+      await call('POST', `/session/${sessionId}/element/${inputId}/value`, { text: f.path });
+      const r = await call('POST', `/session/${sessionId}/execute/async`, {
+        script: 'window.benchOpened.then(arguments[0])',
+        args: [],
+      });
+      console.log(
+        `${f.name} (${(f.bytes / 1048576).toFixed(1)} MiB) run ${run}: painted ${Math.round(r.total)} ms  ${r.caption}`,
+      );
+    }
+  }
+  console.log('read_text_file through the bridge: from the call to painted');
   for (const f of FILES) {
     for (let run = 1; run <= RUNS; run++) {
       const r = await call('POST', `/session/${sessionId}/execute/async`, { script: SCRIPT, args: [f.path] });

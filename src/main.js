@@ -77,7 +77,7 @@ async function start() {
   // Opening files.
   intake.wireChooser($('#fileInput'));
   intake.wireDrop($('#dragOverlay'));
-  intake.addEventListener('ach', ({ detail }) => inspector.openAch(detail.name, detail.text));
+  intake.addEventListener('ach', ({ detail }) => inspector.openAch(detail.name, detail.bytes));
   intake.addEventListener('pain001', ({ detail }) => inspector.openPain001(detail.name, detail.text));
   intake.addEventListener('project', ({ detail }) => projects.openFile(detail.text));
   for (const id of ['#openBtn', '#openBtn2']) $(id).addEventListener('click', () => intake.openChooser());

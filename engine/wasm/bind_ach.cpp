@@ -49,6 +49,20 @@ struct TextBuffer {
       std::memcpy(bytes + 2 * i, &x, 8); // little-endian: byte k becomes unit k
     }
   }
+  // JavaScript copied a file's n bytes to the front of the buffer: widened when every byte is
+  // ASCII, when they are the text's units; false otherwise (the caller decodes the bytes).
+  bool widenAsciiBytes(size_t n) {
+    if (n > text.size())
+      return false;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    unsigned char seen = 0;
+    for (size_t i = 0; i < n; ++i)
+      seen |= bytes[i];
+    if (seen & 0x80)
+      return false;
+    widenAscii(n);
+    return true;
+  }
 };
 
 int packDate(const std::optional<ach::CivilDate> &d) {
@@ -364,7 +378,8 @@ EMSCRIPTEN_BINDINGS(ach_checker) {
   class_<TextBuffer>("TextBuffer")
       .constructor<>()
       .function("reserve", &TextBuffer::reserve)
-      .function("widenAscii", &TextBuffer::widenAscii);
+      .function("widenAscii", &TextBuffer::widenAscii)
+      .function("widenAsciiBytes", &TextBuffer::widenAsciiBytes);
   class_<Analysis>("Analysis")
       .function("meta", &Analysis::meta)
       .function("lineStarts", &Analysis::lineStarts)

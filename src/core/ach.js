@@ -7,11 +7,15 @@ import {
   guarded,
   lazyList,
   textBuffer,
+  bytesBuffer,
   asText,
   decodeUnits,
   ANALYSIS,
 } from './engine-module.js';
 import { LAYOUTS } from './layouts.js';
+
+// The text an analysis was made from.
+export { sourceText } from './engine-module.js';
 import { TRANSACTION_CODES } from './codes.js';
 
 const num = (v) => (typeof v === 'number' ? v : NaN);
@@ -46,8 +50,7 @@ const handles = new FinalizationRegistry(({ h, generation }) => {
   if (generation === engineGeneration()) h.delete();
 });
 
-function analyzeIn(text, today) {
-  const buf = textBuffer(text);
+function analyzeIn(buf, today) {
   try {
     return engine.analyze(buf, today);
   } finally {
@@ -57,14 +60,23 @@ function analyzeIn(text, today) {
 
 // Holds an analysis's handle for every object made from it. After the engine was replaced the
 // text is analysed again by the new instance on first use, so a file already shown keeps working.
-function analysisOwner(text, today) {
-  let h = analyzeIn(text, today);
+// A text had as a file's ASCII bytes is decoded only when something first asks for it.
+function analysisOwner(handle, source, today) {
+  let h = handle;
   let generation = engineGeneration();
+  let text = typeof source === 'string' ? source : null;
+  let bytes = text === null ? source : null;
   const owner = {
-    text,
+    get text() {
+      if (text === null) {
+        text = utf8.decode(bytes);
+        bytes = null;
+      }
+      return text;
+    },
     get h() {
       if (generation !== engineGeneration()) {
-        h = analyzeIn(text, today);
+        h = analyzeIn(textBuffer(owner.text), today);
         generation = engineGeneration();
         handles.register(owner, { h, generation });
       }
@@ -75,16 +87,30 @@ function analysisOwner(text, today) {
   return owner;
 }
 
+const utf8 = new TextDecoder();
+
+function todayNumber(options) {
+  return options && options.today instanceof Date && !Number.isNaN(options.today.getTime())
+    ? options.today.getFullYear() * 10000 + (options.today.getMonth() + 1) * 100 + options.today.getDate()
+    : 0;
+}
+
 export const analyzeAch = guarded((text, options = {}) => {
   text = asText(text);
-  const today =
-    options && options.today instanceof Date && !Number.isNaN(options.today.getTime())
-      ? options.today.getFullYear() * 10000 + (options.today.getMonth() + 1) * 100 + options.today.getDate()
-      : 0;
-  return buildAnalysis(analysisOwner(text, today), text);
+  const today = todayNumber(options);
+  return buildAnalysis(analysisOwner(analyzeIn(textBuffer(text), today), text, today));
 });
 
-function buildAnalysis(owner, text) {
+// The same for a file's bytes (UTF-8, a leading byte-order mark dropped, as File.text() reads
+// them): an ASCII file goes to the engine as it is, without becoming a string first.
+export const analyzeAchBytes = guarded((bytes, options = {}) => {
+  const buf = bytesBuffer(bytes);
+  if (!buf) return analyzeAch(utf8.decode(bytes), options);
+  const today = todayNumber(options);
+  return buildAnalysis(analysisOwner(analyzeIn(buf, today), bytes, today));
+});
+
+function buildAnalysis(owner) {
   // Every closure below reaches the engine through owner, which keeps the handle alive for as
   // long as any list or object of this analysis is reachable.
   const meta = owner.h.meta();
@@ -142,15 +168,26 @@ function buildAnalysis(owner, text) {
     };
     const eff = dateOf(owner.h.batchEffectiveDate(b));
     if (eff) batch.effectiveDate = eff;
-    const computed = owner.h.batchComputed(b);
-    if (computed) batch.computed = computed;
+    // The batch's own totals take a pass over its entries: worked out on first reading, and
+    // present only on a batch that has a control record.
+    if (controlLine) {
+      Object.defineProperty(batch, 'computed', {
+        get() {
+          const value = owner.h.batchComputed(b);
+          Object.defineProperty(batch, 'computed', { value, writable: true, enumerable: true, configurable: true });
+          return value;
+        },
+        enumerable: true,
+        configurable: true,
+      });
+    }
     hold(batch, owner);
     return batch;
   };
 
   const analysis = {
     lineEnding: meta.lineEnding,
-    lines: lazyList(meta.lineCount, (i) => text.slice(starts()[i], owner.h.lineEnd(i))),
+    lines: lazyList(meta.lineCount, (i) => owner.text.slice(starts()[i], owner.h.lineEnd(i))),
     lineCount: meta.lineCount,
     fileHeader: meta.fileHeaderLine ? parse(meta.fileHeaderLine, 0) : null,
     batches: lazyList(batchCount, makeBatch),

@@ -132,6 +132,17 @@ export function textBuffer(text) {
   return buf;
 }
 
+// Copies the bytes of a file into a buffer of the engine when every byte is ASCII (the text's
+// units then are its bytes); null otherwise, for the caller to decode them.
+export function bytesBuffer(bytes) {
+  const buf = new engine.TextBuffer();
+  const at = buf.reserve(bytes.length);
+  engine.HEAPU8.set(bytes, at); // read after reserve: the memory may have grown
+  if (buf.widenAsciiBytes(bytes.length)) return buf;
+  buf.delete();
+  return null;
+}
+
 // Decodes UTF-16 units (a view of engine memory) into a string, unit by unit, in chunks.
 export function decodeUnits(units) {
   const parts = [];

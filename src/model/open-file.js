@@ -1,19 +1,24 @@
 // The open file: its name, its text, the engine's analysis of it, a revision number that grows
 // with every change of text, and the undo history. Every change is announced as a `change`
 // event (detail.cause: "load", "replace" or "undo"); whoever draws the file listens.
-import { analyzeAch, issuesOnLine, lineSecCode, lineSeverity } from '../core/ach.js';
+import { analyzeAch, analyzeAchBytes, issuesOnLine, lineSecCode, lineSeverity, sourceText } from '../core/ach.js';
 import { repairCheck } from '../core/ach-tools.js';
 
 const MAX_UNDO = 25;
 
 export class OpenFile extends EventTarget {
   name = '';
-  text = '';
   analysis = null;
   revision = 0;
   // How long the last analysis took, in whole milliseconds (at least 1).
   checkedMs = 0;
   #undo = [];
+
+  // The file's text. A file opened from its bytes is checked from them and becomes a string only
+  // when something asks for it, after the first paint.
+  get text() {
+    return this.analysis ? sourceText(this.analysis) : '';
+  }
 
   get loaded() {
     return this.analysis !== null;
@@ -23,10 +28,11 @@ export class OpenFile extends EventTarget {
     return this.#undo.length;
   }
 
-  // A fresh file: the history of the previous one is dropped.
-  load(name, text) {
+  // A fresh file, from its text or from its bytes (a Uint8Array of UTF-8): the history of the
+  // previous one is dropped.
+  load(name, source) {
     this.#undo = [];
-    this.#set(name, text, 'load');
+    this.#set(name, source, 'load');
   }
 
   // A changed text for the open file (an edit, a repair, a reversal): the current one can be
@@ -70,12 +76,12 @@ export class OpenFile extends EventTarget {
     return repairCheck(this.analysis);
   }
 
-  #set(name, text, cause) {
+  #set(name, source, cause) {
     const started = performance.now();
-    const analysis = analyzeAch(text, { today: new Date() });
+    const options = { today: new Date() };
+    const analysis = typeof source === 'string' ? analyzeAch(source, options) : analyzeAchBytes(source, options);
     this.checkedMs = Math.max(1, Math.floor(performance.now() - started + 0.5));
     this.name = name;
-    this.text = text;
     this.analysis = analysis;
     this.revision += 1;
     this.dispatchEvent(new CustomEvent('change', { detail: { cause } }));

@@ -1,5 +1,5 @@
 // How files reach the page: the file chooser, drag and drop, and the page's own samples. Each
-// file read is announced by its kind as an event with detail { name, text }: `project` for
+// file read is announced by its kind as an event with detail { name, bytes, text }: `project` for
 // project files, `pain001` for XML, `ach` for everything else.
 import { $ } from '../ui/dom.js';
 import { toast } from '../ui/toast.js';
@@ -16,11 +16,23 @@ export function looksLikeXml(text) {
   return /^<document(?![A-Za-z0-9_])/.test(head);
 }
 
-function kindOf(name, text) {
+function kindOf(name, head) {
   const lower = name.toLowerCase();
   if (lower.endsWith('.achproj')) return 'project';
-  if (lower.endsWith('.xml') || looksLikeXml(text)) return 'pain001';
+  if (lower.endsWith('.xml') || looksLikeXml(head)) return 'pain001';
   return 'ach';
+}
+
+const utf8 = new TextDecoder();
+const ASCII_SPACE = new Set([0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x20]);
+
+// Enough of a file's start to tell XML from the rest, as the trimmed text would start: the ten
+// bytes after leading ASCII white space when they are ASCII, else the whole text decoded.
+function headOf(bytes) {
+  let i = 0;
+  while (i < bytes.length && ASCII_SPACE.has(bytes[i])) i++;
+  if (i === bytes.length || bytes[i] < 0x80) return utf8.decode(bytes.subarray(i, i + 10));
+  return utf8.decode(bytes);
 }
 
 // The text of one of the page's samples, or null (with a message) when it cannot be fetched.
@@ -35,28 +47,44 @@ export async function fetchSample(name) {
   }
 }
 
-// A chosen or dropped file's text (UTF-8, a leading byte-order mark dropped), or null when it is
-// over the limit or cannot be read; either is said. Every file the user picks is read here.
-export async function readTextFile(file) {
+// A chosen or dropped file's bytes, or null when it is over the limit or cannot be read; either
+// is said. Every file the user picks is read here.
+async function readFileBytes(file) {
   if (file.size > MAX_FILE_BYTES) {
     toast('File is larger than 200 MB, which is too big for an ACH file.');
     return null;
   }
   try {
-    return await file.text();
+    return new Uint8Array(await file.arrayBuffer());
   } catch (err) {
     toast(`Could not read ${file.name}: ${failureText(err)}`);
     return null;
   }
 }
 
+// A chosen file's text (UTF-8, a leading byte-order mark dropped), or null as above.
+export async function readTextFile(file) {
+  const bytes = await readFileBytes(file);
+  return bytes && utf8.decode(bytes);
+}
+
 export class FileIntake extends EventTarget {
   #dragDepth = 0;
 
+  // The event's detail carries the file's bytes and its text, decoded on first reading: an ACH
+  // file is checked from its bytes.
   async take(file) {
-    const text = await readTextFile(file);
-    if (text === null) return;
-    this.dispatchEvent(new CustomEvent(kindOf(file.name, text), { detail: { name: file.name, text } }));
+    const bytes = await readFileBytes(file);
+    if (bytes === null) return;
+    let text = null;
+    const detail = {
+      name: file.name,
+      bytes,
+      get text() {
+        return (text ??= utf8.decode(bytes));
+      },
+    };
+    this.dispatchEvent(new CustomEvent(kindOf(file.name, headOf(bytes)), { detail }));
   }
 
   openChooser() {

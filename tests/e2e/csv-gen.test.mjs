@@ -303,7 +303,7 @@ test('a CSV over 200 MiB, or one that cannot be read, is refused with the messag
       ([n, bytes, reason]) => {
         const file = new File(['Name,Routing,Account,Amount\nA,021000021,1,1\n'], n);
         if (bytes) Object.defineProperty(file, 'size', { value: bytes });
-        if (reason) Object.defineProperty(file, 'text', { value: () => Promise.reject(new Error(reason)) });
+        if (reason) Object.defineProperty(file, 'arrayBuffer', { value: () => Promise.reject(new Error(reason)) });
         const input = document.querySelector('#csvFileInput');
         Object.defineProperty(input, 'files', { value: [file], configurable: true });
         input.dispatchEvent(new Event('change'));

@@ -35,6 +35,10 @@ function answerNextDialog(page, accept) {
 
 const undoDepth = (page) => page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth);
 
+// The fix button is decided once the page is idle after its paint; idle callbacks run in the
+// order they were asked for, so one asked now runs after the banner's.
+const repairChecked = (page) => page.evaluate(() => new Promise((done) => requestIdleCallback(() => done())));
+
 test('auto-fix of the broken sample, then undo back to it', async () => {
   const page = await suite.newPage();
   await loadSampleFromSidebar(page, 'broken-payroll.ach');
@@ -48,6 +52,7 @@ test('auto-fix of the broken sample, then undo back to it', async () => {
   // The fix leaves the two faults that are not its to change; fixing again would change nothing.
   assert.deepEqual(await texts(page, '.issue .issue-code'), ['ROUTING_CHECK_DIGIT', 'PRENOTE_AMOUNT']);
   assert.equal(await page.textContent('#status strong'), 'Do not send: 2 errors must be fixed');
+  await repairChecked(page);
   assert.equal(await page.locator('#autoFixBtn').count(), 0);
   assert.equal(await page.isEnabled('#undoBtn'), true);
 
@@ -92,6 +97,7 @@ test('no fix button when the repair would leave the text as it is', async () => 
   ]) {
     await chooseFile(page, name, text);
     await waitForCaption(page, `${name} · `);
+    await repairChecked(page);
     assert.equal(await page.locator('#autoFixBtn').count(), 0, name);
   }
   assert.match(await page.textContent('.issue'), /NO_FILE_CONTROL/);

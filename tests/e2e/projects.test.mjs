@@ -127,12 +127,19 @@ test('the auto-save writes once, at least 400 ms after the last of ten keystroke
   const writes = await projectWrites(page);
   const inputs = await page.evaluate(() => window.inputs);
   assert.equal(inputs.length, 10);
-  // A loaded machine may stall between two keystrokes; each stall of 400 ms or more is a pause
-  // that earns its own write.
+  // Every write comes at least 400 ms after the keystroke before it, and only after a keystroke
+  // since the previous write. A loaded machine may stall between two keystrokes; only a stall of
+  // 400 ms or more can earn a write of its own, so a quiet machine writes exactly once.
   const pauses = inputs.slice(1).filter((at, i) => at - inputs[i] >= 400).length;
-  assert.equal(writes.length, 1 + pauses, `${writes.length} writes for ${pauses} pauses`);
-  const last = inputs.at(-1);
-  assert.ok(writes.at(-1).at - last >= 400, `written ${writes.at(-1).at - last} ms after the last keystroke`);
+  assert.ok(writes.length >= 1 && writes.length <= 1 + pauses, `${writes.length} writes for ${pauses} pauses`);
+  let previous = -Infinity;
+  for (const { at } of writes) {
+    const typed = inputs.filter((t) => t < at);
+    assert.ok(typed.length > 0 && typed.at(-1) > previous, 'a write without a keystroke since the last one');
+    assert.ok(at - typed.at(-1) >= 400, `written ${at - typed.at(-1)} ms after a keystroke`);
+    previous = at;
+  }
+  assert.ok(writes.at(-1).at > inputs.at(-1), 'the last keystroke was not written');
 
   const opened = await decryptVault(await storedProjects(page), PASS, { purpose: 'projects' });
   assert.equal(opened.projects[0].companyName, 'ZEPHYRCORP');

@@ -5,6 +5,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
   analyzeAch,
+  analyzeAchBytes,
+  sourceText,
   splitRecords,
   abaCheckDigit,
   isValidRouting,
@@ -317,6 +319,31 @@ test('long texts reach the engine unit for unit, ASCII or not', () => {
       );
     const length = a.issues.find((i) => i.code === 'LINE_LENGTH' && i.line === 2);
     assert.match(length.message, new RegExp(`\\b${last.length}\\b`));
+  }
+});
+
+test("a file's bytes give the analysis of its text as File.text() reads it", () => {
+  // ASCII bytes go to the engine as they are; a byte-order mark, other UTF-8 and invalid bytes
+  // are decoded first, the mark dropped and invalid bytes replaced.
+  const broken = sample('broken-payroll.ach');
+  const enc = new TextEncoder();
+  const cases = [
+    [enc.encode(broken), broken],
+    [new Uint8Array([0xef, 0xbb, 0xbf, ...enc.encode(broken)]), broken],
+    [enc.encode(broken.replace('ACME', '\u00c9CME')), broken.replace('ACME', '\u00c9CME')],
+    [
+      new Uint8Array([...enc.encode(broken.slice(0, 100)), 0xff, ...enc.encode(broken.slice(100))]),
+      broken.slice(0, 100) + '\ufffd' + broken.slice(100),
+    ],
+    [new Uint8Array(0), ''],
+  ];
+  for (const [bytes, text] of cases) {
+    const fromBytes = analyzeAchBytes(bytes);
+    const fromText = analyzeAch(text);
+    assert.equal(sourceText(fromBytes), text);
+    assert.deepEqual(fromBytes.summary, fromText.summary);
+    assert.deepEqual([...fromBytes.issues], [...fromText.issues]);
+    assert.deepEqual([...fromBytes.lines], [...fromText.lines]);
   }
 });
 

@@ -51,16 +51,17 @@ export function createBanner({ file }) {
       el('div', { class: 'status-text' }, el('strong', { text: headline }), el('span', { text: detail })),
     );
     const revision = file.revision;
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        if (file.revision !== revision) return;
-        try {
-          showFixButton();
-        } catch (err) {
-          toast(err instanceof Error ? err.message : String(err));
-        }
-      }, 0),
-    );
+    // Once the page is idle after its paint (WebKit may lack idle callbacks: then a task after
+    // the next frame).
+    const later = window.requestIdleCallback ?? ((run) => requestAnimationFrame(() => setTimeout(run, 0)));
+    later(() => {
+      if (file.revision !== revision) return;
+      try {
+        showFixButton();
+      } catch (err) {
+        toast(err instanceof Error ? err.message : String(err));
+      }
+    });
   }
 
   function applyAutoFix() {

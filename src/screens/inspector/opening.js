@@ -6,9 +6,10 @@ import { toast } from '../../ui/toast.js';
 import { SAMPLES, fetchSample } from '../../platform/files.js';
 
 export function createOpening({ file }) {
-  function openAch(name, text) {
+  // source: the file's text, or its bytes as read.
+  function openAch(name, source) {
     if (!confirmDiscard(file)) return;
-    file.load(name, text);
+    file.load(name, source);
   }
 
   function openPain001(name, text) {
