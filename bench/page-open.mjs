@@ -66,7 +66,8 @@ function fixture(entries, routing) {
 const site = fs.mkdtempSync(path.join(os.tmpdir(), 'achq-bench-'));
 for (const name of fs.readdirSync(SRC)) fs.symlinkSync(path.join(SRC, name), path.join(site, name));
 const suite = await startSuite({ root: site });
-const page = await suite.newPage({ now: new Date('2026-11-27T10:00:00') });
+// The page's own clock: a test clock would stand in for its idle callbacks.
+const page = await suite.newPage({ clock: 'real' });
 page.on('crash', () => console.log('The page crashed.'));
 page.on('console', (msg) => console.log(`page: ${msg.text()}`));
 console.log(`Chromium ${suite.browser.version()}, ${RUNS} runs per file; from file chosen to inspector painted`);
@@ -84,13 +85,24 @@ for (const name of names) {
       await intake.take(file);
       await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
       const total = performance.now() - started;
+      // The fix button's check runs once the page is idle after its paint; an idle callback
+      // asked now runs after it.
+      await new Promise((done) => requestIdleCallback(() => done()));
+      const settled = performance.now() - started;
       const checked = Number(/checked in (\d+) ms/.exec(document.querySelector('#fileName').textContent)?.[1]);
       const { summary } = open.analysis;
-      return { total, checked, status: summary.status, findings: summary.errors + summary.warnings + summary.infos };
+      return {
+        total,
+        settled,
+        checked,
+        status: summary.status,
+        findings: summary.errors + summary.warnings + summary.infos,
+      };
     });
     console.log(
       `${CASES[name].label} (${(bytes / 1048576).toFixed(1)} MiB), run ${run}: ` +
-        `chosen to painted ${Math.round(figures.total)} ms, analysis ${figures.checked} ms ` +
+        `chosen to painted ${Math.round(figures.total)} ms, analysis ${figures.checked} ms, ` +
+        `fix button decided ${Math.round(figures.settled)} ms ` +
         `(status ${figures.status}, ${figures.findings.toLocaleString('en-US')} findings)`,
     );
   }

@@ -74,6 +74,10 @@ function analysisOwner(handle, source, today) {
       }
       return text;
     },
+    // Units start..end of the text; from ASCII bytes, those bytes alone are decoded.
+    slice(start, end) {
+      return text === null ? utf8.decode(bytes.subarray(start, end)) : text.slice(start, end);
+    },
     get h() {
       if (generation !== engineGeneration()) {
         h = analyzeIn(textBuffer(owner.text), today);
@@ -187,7 +191,7 @@ function buildAnalysis(owner) {
 
   const analysis = {
     lineEnding: meta.lineEnding,
-    lines: lazyList(meta.lineCount, (i) => owner.text.slice(starts()[i], owner.h.lineEnd(i))),
+    lines: lazyList(meta.lineCount, (i) => owner.slice(starts()[i], owner.h.lineEnd(i))),
     lineCount: meta.lineCount,
     fileHeader: meta.fileHeaderLine ? parse(meta.fileHeaderLine, 0) : null,
     batches: lazyList(batchCount, makeBatch),
