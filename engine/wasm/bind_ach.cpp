@@ -4,69 +4,20 @@
 #include "ach/analysis.hpp"
 #include "ach/autofix.hpp"
 #include "ach/csv_export.hpp"
+#include "boundary.hpp"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cstring>
 #include <memory>
 
 using namespace emscripten;
+using boundary::TextBuffer;
 
 namespace {
 
 std::u16string fromU8(std::string_view s) {
   return ach::u16(s);
-}
-
-struct TextBuffer {
-  std::u16string text;
-  // The address JavaScript writes n UTF-16 units to.
-  size_t reserve(size_t n) {
-    text.assign(n, u'\0');
-    return reinterpret_cast<size_t>(text.data());
-  }
-  // JavaScript wrote the text as n ASCII bytes at the front of the buffer (its encoder does
-  // that far faster than a loop of charCodeAt); widen them to UTF-16 in place, from the back,
-  // so every byte is read before its place is overwritten.
-  void widenAscii(size_t n) {
-    if (n > text.size())
-      return;
-    auto *bytes = reinterpret_cast<unsigned char *>(text.data());
-    size_t i = n;
-    while (i % 4 != 0) {
-      --i;
-      unsigned char b = bytes[i];
-      text[i] = b;
-    }
-    while (i > 0) {
-      i -= 4;
-      uint32_t four;
-      std::memcpy(&four, bytes + i, 4);
-      uint64_t x = four;
-      x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
-      x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
-      std::memcpy(bytes + 2 * i, &x, 8); // little-endian: byte k becomes unit k
-    }
-  }
-  // JavaScript copied a file's n bytes to the front of the buffer: widened when every byte is
-  // ASCII, when they are the text's units; false otherwise (the caller decodes the bytes).
-  bool widenAsciiBytes(size_t n) {
-    if (n > text.size())
-      return false;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
-    unsigned char seen = 0;
-    for (size_t i = 0; i < n; ++i)
-      seen |= bytes[i];
-    if (seen & 0x80)
-      return false;
-    widenAscii(n);
-    return true;
-  }
-};
-
-int packDate(const std::optional<ach::CivilDate> &d) {
-  return d ? d->year * 10000 + d->month * 100 + d->day : 0;
 }
 
 val issueObject(const ach::Issue &i) {
@@ -129,16 +80,10 @@ public:
   }
 
   // Views into wasm memory: valid until the memory grows; the facade re-fetches them then.
-  val lineStarts() const { return view(a_.index.starts); }
-  val batches() const {
-    return val(typed_memory_view(a_.batches.size() * 3,
-                                 reinterpret_cast<const uint32_t *>(a_.batches.data())));
-  }
-  val entries() const {
-    return val(typed_memory_view(a_.entries.size() * 2,
-                                 reinterpret_cast<const uint32_t *>(a_.entries.data())));
-  }
-  val addendaLines() const { return view(a_.addendaLines); }
+  val lineStarts() const { return boundary::flatView(a_.index.starts); }
+  val batches() const { return boundary::flatView(a_.batches); }
+  val entries() const { return boundary::flatView(a_.entries); }
+  val addendaLines() const { return boundary::flatView(a_.addendaLines); }
   uint32_t lineEnd(uint32_t i) const {
     std::u16string_view l = a_.index.line(a_.text, i);
     return static_cast<uint32_t>(l.data() - a_.text.data() + l.size());
@@ -146,17 +91,12 @@ public:
 
   val issue(uint32_t k) const { return issueObject(a_.issue(k)); }
   // Where the stored errors, warnings and infos start, and where the infos end.
-  val severityBounds() const {
-    val out = val::array();
-    for (size_t b : a_.severityBounds())
-      out.call<void>("push", static_cast<double>(b));
-    return out;
-  }
+  val severityBounds() const { return boundary::list(a_.severityBounds()); }
   // Indexes of the stored issues on a line, in the analysis's order: a view valid until the
   // next call.
   val lineIssues(uint32_t lineNo) const {
     lineIssues_ = a_.issuesOnLine(lineNo);
-    return view(lineIssues_);
+    return boundary::flatView(lineIssues_);
   }
   std::u16string lineSecCode(uint32_t lineNo) const { return a_.secCodeOfLine(lineNo); }
   // What the repair would do to the analysed text, without handing its result out: 0 nothing,
@@ -187,7 +127,7 @@ public:
     ach::Record r = a_.record(lineNo);
     return r.layout && ach::layoutForLine(r.view()) ? static_cast<int>(r.layout->id) : -1;
   }
-  val spans() const { return view(spans_); }
+  val spans() const { return boundary::flatView(spans_); }
 
   double entryAmount(uint32_t e) const {
     auto v = a_.entryValues(e).amountCents;
@@ -195,7 +135,9 @@ public:
   }
   int entryLayout(uint32_t e) const { return static_cast<int>(a_.entryLayout(e).id); }
   int addendaLayout(uint32_t i) const { return static_cast<int>(a_.addendaLayout(i).id); }
-  int batchEffectiveDate(uint32_t b) const { return packDate(a_.batchEffectiveDate(b)); }
+  val batchEffectiveDate(uint32_t b) const {
+    return boundary::civilDateOut(a_.batchEffectiveDate(b));
+  }
   val batchComputed(uint32_t b) const {
     auto t = a_.batchComputed(b);
     if (!t)
@@ -211,20 +153,17 @@ public:
 
   const ach::AchAnalysis &analysis() const { return a_; }
 
-  // Exports are handed out as a view of their UTF-16 units; JavaScript decodes them at once.
+  // Exports are handed out as views that JavaScript decodes at once.
   val entriesCsv(bool mask) const {
     out_ = ach::entriesToCsv(a_, {mask});
-    return val(typed_memory_view(out_.size(), reinterpret_cast<const uint16_t *>(out_.data())));
+    return boundary::textView(out_, bytes_);
   }
   val issuesCsv() const {
     out_ = ach::issuesToCsv(a_);
-    return val(typed_memory_view(out_.size(), reinterpret_cast<const uint16_t *>(out_.data())));
+    return boundary::textView(out_, bytes_);
   }
 
 private:
-  template <typename T> static val view(const std::vector<T> &v) {
-    return val(typed_memory_view(v.size(), v.data()));
-  }
   void fillSpans(const ach::Record &r) const {
     spans_.clear();
     if (!r.layout)
@@ -241,17 +180,19 @@ private:
   mutable std::vector<uint32_t> lineIssues_;
   mutable std::u16string repairError_;
   mutable std::u16string out_;
+  mutable std::string bytes_;
 };
 
-std::unique_ptr<Analysis> analyze(TextBuffer &buf, int today) {
+// today: the caller's local date, or null.
+std::unique_ptr<Analysis> analyze(TextBuffer &buf, const val &today) {
   ach::AnalyzeOptions o;
-  if (today > 0)
-    o.today = ach::CivilDate{today / 10000, today / 100 % 100, today % 100};
-  return std::make_unique<Analysis>(ach::analyzeAch(std::move(buf.text), o));
+  o.today = boundary::civilDateIn(today);
+  return std::make_unique<Analysis>(ach::analyzeAch(buf.take(), o));
 }
 
 // splitRecords: offsets into the caller's text, and the issues of splitting.
-val splitRecords(const std::u16string &text) {
+val splitRecords(const TextBuffer &buf) {
+  const std::u16string_view text = buf.view();
   ach::LineIndex idx = ach::indexLines(text);
   val starts = val::global("Uint32Array").new_(idx.size());
   val ends = val::global("Uint32Array").new_(idx.size());
@@ -283,6 +224,7 @@ val splitIssues(bool bom, bool noBreaks) {
   return issues;
 }
 
+// The layouts, each at its id's position, with the name the page knows it by.
 val layoutTables() {
   val out = val::array();
   for (const ach::Layout &l : ach::allLayouts()) {
@@ -299,7 +241,7 @@ val layoutTables() {
     val lo = val::object();
     lo.set("name", std::string(l.name));
     lo.set("fields", fields);
-    out.call<void>("push", lo);
+    out.set(static_cast<int>(l.id), lo); // at its id: the page names layouts by position
   }
   return out;
 }
@@ -330,14 +272,8 @@ val codeTables() {
   o.set("serviceClassCodes", pairs(ach::serviceClassCodes()));
   o.set("secCodes", pairs(ach::secCodes()));
   o.set("returnReasonCodes", pairs(ach::returnReasonCodes()));
-  auto list = [](std::span<const std::string_view> t) {
-    val a = val::array();
-    for (auto s : t)
-      a.call<void>("push", std::string(s));
-    return a;
-  };
-  o.set("singleAddendaSec", list(ach::singleAddendaSec()));
-  o.set("debitOnlySec", list(ach::debitOnlySec()));
+  o.set("singleAddendaSec", boundary::list(ach::singleAddendaSec()));
+  o.set("debitOnlySec", boundary::list(ach::debitOnlySec()));
   val recordNames = val::object();
   for (char16_t c : std::u16string_view(u"156789"))
     recordNames.set(std::string(1, static_cast<char>(c)), std::string(ach::recordName(c)));
@@ -356,8 +292,8 @@ int abaCheckDigit(const std::u16string &d8) {
 bool isValidRouting(const std::u16string &r) {
   return ach::isValidRouting(r);
 }
-int parseYYMMDD(const std::u16string &s) {
-  return packDate(ach::parseYYMMDD(s));
+val parseYYMMDD(const std::u16string &s) {
+  return boundary::civilDateOut(ach::parseYYMMDD(s));
 }
 std::u16string formatMoney(double cents) {
   return ach::formatMoney(cents);
@@ -375,11 +311,6 @@ std::u16string maskAccount(const std::u16string &s) {
 } // namespace
 
 EMSCRIPTEN_BINDINGS(ach_checker) {
-  class_<TextBuffer>("TextBuffer")
-      .constructor<>()
-      .function("reserve", &TextBuffer::reserve)
-      .function("widenAscii", &TextBuffer::widenAscii)
-      .function("widenAsciiBytes", &TextBuffer::widenAsciiBytes);
   class_<Analysis>("Analysis")
       .function("meta", &Analysis::meta)
       .function("lineStarts", &Analysis::lineStarts)

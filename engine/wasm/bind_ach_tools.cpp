@@ -1,10 +1,10 @@
-// The file tools for the page: repair, ASCII folding, CSV reading and ACH generation. Long texts
-// go in written by JavaScript straight into engine memory (as bytes when ASCII, widened here)
-// and come back as views that the facade decodes at once (as bytes when ASCII, which every text
-// the tools write is); rows travel flat (one text of all cells, where each cell and row ends).
+// The file tools for the page: repair, ASCII folding, CSV reading and ACH generation. Texts
+// cross through the boundary's buffer and views; rows travel flat (one text of all cells, where
+// each cell and row ends).
 #include "ach/autofix.hpp"
 #include "ach/fold.hpp"
 #include "ach/generator.hpp"
+#include "boundary.hpp"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -15,52 +15,15 @@ using namespace emscripten;
 
 namespace {
 
-val unitsView(const std::u16string &s) {
-  return val(typed_memory_view(s.size(), reinterpret_cast<const uint16_t *>(s.data())));
-}
-
-val stringList(const std::vector<std::u16string> &v) {
-  val a = val::array();
-  for (const auto &s : v)
-    a.call<void>("push", s);
-  return a;
-}
-
-// A text JavaScript writes into engine memory: unit by unit, or as n ASCII bytes at the front of
-// the buffer, widened here in place from the back so no byte is overwritten before it is read.
-struct InText {
-  std::u16string text;
-  size_t reserve(size_t n) {
-    text.assign(n, u'\0');
-    return reinterpret_cast<size_t>(text.data());
-  }
-  void widenAscii(size_t n) {
-    if (n > text.size())
-      return;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
-    for (size_t i = n; i-- > 0;)
-      text[i] = bytes[i];
-  }
-};
-
-// The text as bytes when every unit is ASCII (kept in out), else null: the facade decodes bytes
-// far faster than units.
-val asciiBytes(const std::u16string &s, std::string &out) {
-  for (char16_t c : s)
-    if (c > 0x7F)
-      return val::null();
-  out.assign(s.begin(), s.end());
-  return val(typed_memory_view(out.size(), reinterpret_cast<const uint8_t *>(out.data())));
-}
+using boundary::TextBuffer;
 
 class AutoFix {
 public:
   explicit AutoFix(ach::AutoFixResult r, bool same) : r_(std::move(r)), same_(same) {}
-  val text() const { return unitsView(r_.text); }
-  val asciiText() { return asciiBytes(r_.text, bytes_); }
+  val text() { return boundary::textView(r_.text, bytes_); }
   bool sameAsInput() const { return same_; }
-  val fixes() const { return stringList(r_.fixes); }
-  val errors() const { return stringList(r_.errors); }
+  val fixes() const { return boundary::list(r_.fixes); }
+  val errors() const { return boundary::list(r_.errors); }
   bool changed() const { return r_.changed; }
 
 private:
@@ -69,9 +32,9 @@ private:
   std::string bytes_;
 };
 
-std::unique_ptr<AutoFix> autoFixAch(const InText &in) {
-  ach::AutoFixResult r = ach::autoFixAch(in.text);
-  bool same = r.text == in.text;
+std::unique_ptr<AutoFix> autoFixAch(const TextBuffer &in) {
+  ach::AutoFixResult r = ach::autoFixAch(in.view());
+  bool same = r.text == in.view();
   return std::make_unique<AutoFix>(std::move(r), same);
 }
 
@@ -79,30 +42,22 @@ std::unique_ptr<AutoFix> autoFixAch(const InText &in) {
 class Units {
 public:
   explicit Units(std::u16string s) : s_(std::move(s)) {}
-  val view() const { return unitsView(s_); }
+  val view() { return boundary::textView(s_, bytes_); }
 
 private:
   std::u16string s_;
+  std::string bytes_;
 };
 
-std::unique_ptr<Units> toAsciiSafe(const InText &in) {
-  return std::make_unique<Units>(ach::toAsciiSafe(in.text));
+std::unique_ptr<Units> toAsciiSafe(const TextBuffer &in) {
+  return std::make_unique<Units>(ach::toAsciiSafe(in.view()));
 }
 
-// Rows written by JavaScript straight into engine memory: reserve, then fill the three arrays.
+// Rows written by JavaScript into engine memory: the text of every cell from a TextBuffer, then
+// where each cell and row ends into the two arrays reserved here.
 class Grid {
 public:
-  size_t reserveText(size_t n) {
-    g_.text.assign(n, u'\0');
-    return reinterpret_cast<size_t>(g_.text.data());
-  }
-  void widenAscii(size_t n) {
-    if (n > g_.text.size())
-      return;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(g_.text.data());
-    for (size_t i = n; i-- > 0;)
-      g_.text[i] = bytes[i];
-  }
+  void adoptText(TextBuffer &text) { g_.text = text.take(); }
   size_t reserveCells(size_t n) {
     g_.cellEnds.assign(n, 0);
     return reinterpret_cast<size_t>(g_.cellEnds.data());
@@ -112,10 +67,9 @@ public:
     return reinterpret_cast<size_t>(g_.rowEnds.data());
   }
   // Views for reading a grid back (parseCsv).
-  val text() const { return unitsView(g_.text); }
-  val asciiText() { return asciiBytes(g_.text, bytes_); }
-  val cellEnds() const { return val(typed_memory_view(g_.cellEnds.size(), g_.cellEnds.data())); }
-  val rowEnds() const { return val(typed_memory_view(g_.rowEnds.size(), g_.rowEnds.data())); }
+  val text() { return boundary::textView(g_.text, bytes_); }
+  val cellEnds() const { return boundary::flatView(g_.cellEnds); }
+  val rowEnds() const { return boundary::flatView(g_.rowEnds); }
 
   ach::CellGrid g_;
   std::string bytes_;
@@ -131,18 +85,17 @@ void clampGrid(ach::CellGrid &g) {
     prev = e = std::min<uint32_t>(std::max(e, prev), static_cast<uint32_t>(g.cellEnds.size()));
 }
 
-std::unique_ptr<Grid> parseCsv(const InText &in) {
+std::unique_ptr<Grid> parseCsv(const TextBuffer &in) {
   auto g = std::make_unique<Grid>();
-  g->g_ = ach::parseCsvGrid(in.text);
+  g->g_ = ach::parseCsvGrid(in.view());
   return g;
 }
 
 class Generated {
 public:
   explicit Generated(ach::GeneratorResult r) : r_(std::move(r)) {}
-  val text() const { return unitsView(r_.text); }
-  val asciiText() { return asciiBytes(r_.text, bytes_); }
-  val errors() const { return stringList(r_.errors); }
+  val text() { return boundary::textView(r_.text, bytes_); }
+  val errors() const { return boundary::list(r_.errors); }
   double entryCount() const { return static_cast<double>(r_.entryCount); }
   double totalCreditCents() const { return static_cast<double>(r_.totalCreditCents); }
   double totalDebitCents() const { return static_cast<double>(r_.totalDebitCents); }
@@ -153,46 +106,17 @@ private:
   std::string bytes_;
 };
 
-// The facade passes every member as a string (balancedOffset as a boolean).
-ach::GeneratorConfig configOf(const val &c) {
-  ach::GeneratorConfig g;
-  auto s = [&](const char *k) { return c[k].as<std::u16string>(); };
-  g.destRouting = s("destRouting");
-  g.destName = s("destName");
-  g.originId = s("originId");
-  g.originName = s("originName");
-  g.companyName = s("companyName");
-  g.companyId = s("companyId");
-  g.secCode = s("secCode");
-  g.entryDesc = s("entryDesc");
-  g.effectiveDate = s("effectiveDate");
-  g.balancedOffset = c["balancedOffset"].as<bool>();
-  g.offsetRouting = s("offsetRouting");
-  g.offsetAccount = s("offsetAccount");
-  return g;
-}
-
-ach::LocalDateTime nowOf(const val &n) {
-  return {n["year"].as<int>(), n["month"].as<int>(), n["day"].as<int>(), n["hour"].as<int>(),
-          n["minute"].as<int>()};
-}
-
-std::unique_ptr<Generated> csvToAch(Grid &rows, const val &map, const val &cfg, const val &now) {
+std::unique_ptr<Generated> csvToAch(Grid &rows, const ach::CsvColumnMap &map,
+                                    const ach::GeneratorConfig &cfg,
+                                    const ach::LocalDateTime &now) {
   clampGrid(rows.g_);
-  ach::CsvColumnMap m;
-  m.nameCol = map["nameCol"].as<int>();
-  m.routingCol = map["routingCol"].as<int>();
-  m.accountCol = map["accountCol"].as<int>();
-  m.amountCol = map["amountCol"].as<int>();
-  m.typeCol = map["typeCol"].as<int>();
-  m.idCol = map["idCol"].as<int>();
-  m.addendaCol = map["addendaCol"].as<int>();
-  return std::make_unique<Generated>(ach::csvToAch(rows.g_, m, configOf(cfg), nowOf(now)));
+  return std::make_unique<Generated>(ach::csvToAch(rows.g_, map, cfg, now));
 }
 
-std::unique_ptr<Generated> buildPrenoteBatch(Grid &rows, const val &cfg, const val &now) {
+std::unique_ptr<Generated> buildPrenoteBatch(Grid &rows, const ach::GeneratorConfig &cfg,
+                                             const ach::LocalDateTime &now) {
   clampGrid(rows.g_);
-  return std::make_unique<Generated>(ach::buildPrenoteBatch(rows.g_, configOf(cfg), nowOf(now)));
+  return std::make_unique<Generated>(ach::buildPrenoteBatch(rows.g_, cfg, now));
 }
 
 val bankPresets() {
@@ -228,13 +152,8 @@ std::string sampleCsv() {
 } // namespace
 
 EMSCRIPTEN_BINDINGS(ach_tools) {
-  class_<InText>("ToolsText")
-      .constructor<>()
-      .function("reserve", &InText::reserve)
-      .function("widenAscii", &InText::widenAscii);
   class_<AutoFix>("AutoFix")
       .function("text", &AutoFix::text)
-      .function("asciiText", &AutoFix::asciiText)
       .function("sameAsInput", &AutoFix::sameAsInput)
       .function("fixes", &AutoFix::fixes)
       .function("errors", &AutoFix::errors)
@@ -242,17 +161,14 @@ EMSCRIPTEN_BINDINGS(ach_tools) {
   class_<Units>("Units").function("view", &Units::view);
   class_<Grid>("Grid")
       .constructor<>()
-      .function("reserveText", &Grid::reserveText)
-      .function("widenAscii", &Grid::widenAscii)
+      .function("adoptText", &Grid::adoptText)
       .function("reserveCells", &Grid::reserveCells)
       .function("reserveRows", &Grid::reserveRows)
       .function("text", &Grid::text)
-      .function("asciiText", &Grid::asciiText)
       .function("cellEnds", &Grid::cellEnds)
       .function("rowEnds", &Grid::rowEnds);
   class_<Generated>("Generated")
       .function("text", &Generated::text)
-      .function("asciiText", &Generated::asciiText)
       .function("errors", &Generated::errors)
       .function("entryCount", &Generated::entryCount)
       .function("totalCreditCents", &Generated::totalCreditCents)

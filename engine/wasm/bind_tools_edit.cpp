@@ -1,70 +1,33 @@
-// Entry edits, merge, reversal and pain.001 for the page. Whole texts go in through a buffer
-// that JavaScript fills in engine memory (ASCII as bytes, widened in place); every text that
-// comes back is a view of engine memory held by a result handle, decoded by the facade at once,
-// after which the facade frees the handle.
+// Entry edits, merge, reversal and pain.001 for the page. Whole texts go in through the
+// boundary's buffer; every text that comes back is a view of engine memory held by a result
+// handle, decoded by the facade at once, after which the facade frees the handle.
 #include "ach/edit.hpp"
 #include "ach/pain001.hpp"
+#include "boundary.hpp"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cmath>
 #include <memory>
 
 using namespace emscripten;
 
 namespace {
 
-// A text written by JavaScript into engine memory: reserve n units, then either fill them or
-// write n ASCII bytes at the start and widen them in place.
-class UnitBuffer {
-public:
-  size_t reserve(size_t n) {
-    text_.assign(n, u'\0');
-    return reinterpret_cast<size_t>(text_.data());
-  }
-  void widenAscii(size_t n) {
-    if (n > text_.size())
-      return;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text_.data());
-    // Back to front: unit i takes bytes 2i and 2i+1, which no later step still has to read.
-    for (size_t i = n; i-- > 0;)
-      text_[i] = bytes[i];
-  }
-  std::u16string_view view() const { return text_; }
-
-private:
-  std::u16string text_;
-};
-
-val unitsOf(const std::u16string &s) {
-  return val(typed_memory_view(s.size(), reinterpret_cast<const uint16_t *>(s.data())));
-}
-
-val textList(const std::vector<std::u16string> &v) {
-  val a = val::array();
-  for (const auto &s : v)
-    a.call<void>("push", s);
-  return a;
-}
+using boundary::TextBuffer;
+using boundary::wholeNumber;
 
 // One result: a text, and what else the operation reports.
 class ToolResult {
 public:
-  val text() const { return unitsOf(text_); }
-  // The text as UTF-8 bytes, for a text without unpaired surrogates (the XML document): the
-  // page decodes ASCII bytes much faster than UTF-16 units.
-  val textUtf8() {
-    utf8_ = ach::utf8(text_);
-    return val(typed_memory_view(utf8_.size(), reinterpret_cast<const uint8_t *>(utf8_.data())));
-  }
+  val text() { return boundary::textView(text_, bytes_); }
   val error() const { return error_ ? val(*error_) : val::undefined(); }
-  val errors() const { return textList(errors_); }
-  val warnings() const { return textList(warnings_); }
+  val errors() const { return boundary::list(errors_); }
+  val warnings() const { return boundary::list(warnings_); }
   double count(int which) const { return static_cast<double>(counts_[which]); }
 
   std::u16string text_;
-  std::string utf8_;
+  std::string bytes_;
   std::optional<std::u16string> error_;
   std::vector<std::u16string> errors_, warnings_;
   int64_t counts_[2] = {0, 0};
@@ -79,11 +42,6 @@ std::unique_ptr<ToolResult> edited(ach::EditResult r) {
 
 // The facade hands over numbers as numbers and texts as strings; a line or batch number that is
 // not a whole number arrives as 0 and so names no record.
-int64_t wholeNumber(double v) {
-  return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9e15 ? static_cast<int64_t>(v)
-                                                                       : 0;
-}
-
 ach::EntryPatch patchOf(const val &p) {
   ach::EntryPatch e;
   auto text = [&](const char *k, std::optional<std::u16string> &dst) {
@@ -102,46 +60,33 @@ ach::EntryPatch patchOf(const val &p) {
   return e;
 }
 
-std::unique_ptr<ToolResult> updateAchEntry(const UnitBuffer &text, double line, const val &patch) {
+std::unique_ptr<ToolResult> updateAchEntry(const TextBuffer &text, double line, const val &patch) {
   return edited(ach::updateAchEntry(text.view(), wholeNumber(line), patchOf(patch)));
 }
 
-std::unique_ptr<ToolResult> addAchEntry(const UnitBuffer &text, const val &entry,
+std::unique_ptr<ToolResult> addAchEntry(const TextBuffer &text, const val &entry,
                                         double batchIndex) {
   return edited(ach::addAchEntry(text.view(), patchOf(entry), wholeNumber(batchIndex)));
 }
 
-std::unique_ptr<ToolResult> updateAchRawLine(const UnitBuffer &text, double line,
+std::unique_ptr<ToolResult> updateAchRawLine(const TextBuffer &text, double line,
                                              const val &patches) {
-  std::vector<ach::FieldPatch> list;
-  const unsigned n = patches["length"].as<unsigned>();
-  list.reserve(n);
-  for (unsigned i = 0; i < n; ++i) {
-    val p = patches[i];
-    ach::FieldPatch f;
-    f.start = p["start"].as<double>();
-    f.end = p["end"].as<double>();
-    f.value = p["value"].as<std::u16string>();
-    f.padChar = p["padChar"].as<std::u16string>();
-    f.alignRight = p["alignRight"].as<bool>();
-    list.push_back(std::move(f));
-  }
-  return edited(ach::updateAchRawLine(text.view(), wholeNumber(line), list));
+  return edited(ach::updateAchRawLine(text.view(), wholeNumber(line),
+                                      boundary::listIn<ach::FieldPatch>(patches)));
 }
 
-std::unique_ptr<ToolResult> deleteAchEntry(const UnitBuffer &text, double line) {
+std::unique_ptr<ToolResult> deleteAchEntry(const TextBuffer &text, double line) {
   return edited(ach::deleteAchEntry(text.view(), wholeNumber(line)));
 }
 
 // All texts in one buffer, one after another; ends says where each one ends.
-std::unique_ptr<ToolResult> mergeAchFiles(const UnitBuffer &all, const val &ends) {
+std::unique_ptr<ToolResult> mergeAchFiles(const TextBuffer &all, const val &ends) {
   std::vector<std::u16string_view> list;
   const std::u16string_view text = all.view();
-  const unsigned n = ends["length"].as<unsigned>();
-  list.reserve(n);
+  const std::vector<double> endList = boundary::listIn<double>(ends);
+  list.reserve(endList.size());
   size_t from = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    const double e = ends[i].as<double>();
+  for (const double e : endList) {
     size_t end = from;
     if (e > static_cast<double>(from)) // NaN and anything before `from` leave an empty text
       end = e >= static_cast<double>(text.size()) ? text.size() : static_cast<size_t>(e);
@@ -156,7 +101,7 @@ std::unique_ptr<ToolResult> mergeAchFiles(const UnitBuffer &all, const val &ends
   return out;
 }
 
-std::unique_ptr<ToolResult> reverseAchFile(const UnitBuffer &text) {
+std::unique_ptr<ToolResult> reverseAchFile(const TextBuffer &text) {
   ach::ReversalResult r = ach::reverseAchFile(text.view());
   auto out = std::make_unique<ToolResult>();
   out->text_ = std::move(r.text);
@@ -172,10 +117,8 @@ val reversalTxMap() {
   return o;
 }
 
-std::unique_ptr<ToolResult> pain001ToAch(const UnitBuffer &xml, const val &now) {
-  ach::LocalDateTime t{now["year"].as<int>(), now["month"].as<int>(), now["day"].as<int>(),
-                       now["hour"].as<int>(), now["minute"].as<int>()};
-  ach::Pain001ImportResult r = ach::pain001ToAch(xml.view(), t);
+std::unique_ptr<ToolResult> pain001ToAch(const TextBuffer &xml, const ach::LocalDateTime &now) {
+  ach::Pain001ImportResult r = ach::pain001ToAch(xml.view(), now);
   auto out = std::make_unique<ToolResult>();
   out->text_ = std::move(r.text);
   out->errors_ = std::move(r.errors);
@@ -187,17 +130,15 @@ std::unique_ptr<ToolResult> pain001ToAch(const UnitBuffer &xml, const val &now) 
 
 // The analysis is rebuilt here from the records the page's analysis holds: the export reads
 // fields only, and records give the same fields whatever line breaks joined them.
-std::unique_ptr<ToolResult> achToPain001(const UnitBuffer &records, bool maskAccounts,
-                                         const val &fileName, const val &now) {
+std::unique_ptr<ToolResult> achToPain001(const TextBuffer &records, bool maskAccounts,
+                                         const val &fileName, const ach::UtcDateTime &now) {
   ach::Pain001ExportOptions o;
   o.maskAccounts = maskAccounts;
   if (fileName.isString())
     o.fileName = fileName.as<std::u16string>();
-  ach::UtcDateTime t{now["year"].as<int>(), now["month"].as<int>(),  now["day"].as<int>(),
-                     now["hour"].as<int>(), now["minute"].as<int>(), now["second"].as<int>()};
   auto out = std::make_unique<ToolResult>();
   ach::Pain001ExportCounts counts;
-  out->text_ = ach::achToPain001(ach::analyzeAch(std::u16string(records.view())), o, t, &counts);
+  out->text_ = ach::achToPain001(ach::analyzeAch(std::u16string(records.view())), o, now, &counts);
   out->counts_[0] = counts.transfers;
   out->counts_[1] = counts.debitsLeftOut;
   out->error_ = std::move(counts.error);
@@ -207,13 +148,8 @@ std::unique_ptr<ToolResult> achToPain001(const UnitBuffer &records, bool maskAcc
 } // namespace
 
 EMSCRIPTEN_BINDINGS(ach_tools_edit) {
-  class_<UnitBuffer>("UnitBuffer")
-      .constructor<>()
-      .function("reserve", &UnitBuffer::reserve)
-      .function("widenAscii", &UnitBuffer::widenAscii);
   class_<ToolResult>("ToolResult")
       .function("text", &ToolResult::text)
-      .function("textUtf8", &ToolResult::textUtf8)
       .function("error", &ToolResult::error)
       .function("errors", &ToolResult::errors)
       .function("warnings", &ToolResult::warnings)

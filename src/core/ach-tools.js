@@ -1,55 +1,22 @@
 // The file tools for the page: repair, ASCII folding, CSV reading, ACH generation and prenote
 // batches, backed by the WebAssembly engine. This module marshals only: every rule is the
-// engine's. Texts cross as bytes when they are ASCII (every text the tools write is), else unit
-// by unit; rows travel flat (one text of all cells plus where each cell and row ends).
-import { engine, guarded, decodeUnits, asText, sourceText, ANALYSIS } from './engine-module.js';
-
-// ---------------------------------------------------------------------------------------------
-// Shared marshalling
-
-function list(value) {
-  return Array.isArray(value) ? value : [];
-}
-
-// A handle's result, decoded, then the handle freed.
-function take(handle, read) {
-  try {
-    return read(handle);
-  } finally {
-    handle.delete();
-  }
-}
-
-const encoder = new TextEncoder();
-const ascii = new TextDecoder(); // UTF-8, whose decoder is the fastest, reads ASCII bytes as ASCII
-
-// Writes text into an engine buffer reserved at byte address at: an ASCII text as bytes through
-// the encoder (widened by the engine), anything else unit by unit (lone surrogates kept).
-function writeText(target, at, text) {
-  const n = text.length;
-  if (n >= 256) {
-    const { read, written } = encoder.encodeInto(text, new Uint8Array(engine.HEAPU16.buffer, at, n));
-    if (read === n && written === n) {
-      target.widenAscii(n);
-      return;
-    }
-  }
-  const heap = engine.HEAPU16; // read after reserving: the memory may have grown
-  const ptr = at >>> 1;
-  for (let i = 0; i < n; i++) heap[ptr + i] = text.charCodeAt(i);
-}
-
-function inText(text) {
-  const t = new engine.ToolsText();
-  writeText(t, t.reserve(text.length), text);
-  return t;
-}
-
-// A result's text: decoded as bytes when the engine says it is ASCII.
-function outText(handle) {
-  const bytes = handle.asciiText();
-  return bytes ? ascii.decode(bytes) : decodeUnits(handle.text());
-}
+// engine's. Texts, lists, dates and settings cross through the boundary (engine-module.js);
+// rows travel flat (one text of all cells plus where each cell and row ends).
+import {
+  engine,
+  guarded,
+  asText,
+  sourceText,
+  ANALYSIS,
+  withText,
+  textOut,
+  take,
+  list,
+  localDateTime,
+  utcDateTime,
+  GENERATOR_CONFIG,
+  COLUMN_MAP,
+} from './engine-module.js';
 
 // Rows (lists of cell texts) written into an engine grid: every cell's text joined once, and
 // where each cell and row ends.
@@ -74,9 +41,8 @@ function gridOf(rows) {
     rowEnds[r] = c;
     texts[r] = strings ? row.join('') : row.map(asText).join('');
   }
-  const all = texts.join('');
   const grid = new engine.Grid();
-  writeText(grid, grid.reserveText(all.length), all);
+  withText(texts.join(''), (t) => grid.adoptText(t));
   const cellPtr = grid.reserveCells(cellCount) >>> 2;
   const rowPtr = grid.reserveRows(rowEnds.length) >>> 2;
   engine.HEAPU32.set(cellEnds, cellPtr); // read after every reserve: the memory may have grown
@@ -84,50 +50,32 @@ function gridOf(rows) {
   return grid;
 }
 
-// The caller's local date and time: the creation date and time of a generated file.
-function localNow(now) {
-  const d = now instanceof Date && !Number.isNaN(now.getTime()) ? now : new Date();
-  return {
-    year: d.getFullYear(),
-    month: d.getMonth() + 1,
-    day: d.getDate(),
-    hour: d.getHours(),
-    minute: d.getMinutes(),
-  };
-}
-
 // ---------------------------------------------------------------------------------------------
 // Repair and ASCII folding
 
 export const toAsciiSafe = guarded(function toAsciiSafe(s) {
-  const t = inText(asText(s));
-  try {
-    return take(engine.toAsciiSafe(t), (h) => decodeUnits(h.view()));
-  } finally {
-    t.delete();
-  }
+  return take(
+    withText(asText(s), (t) => engine.toAsciiSafe(t)),
+    (h) => textOut(h.view()),
+  );
 });
 
 // → { text, fixes, changed }, plus errors when a control value was too wide to write.
 export const autoFixAch = guarded(function autoFixAch(text) {
   text = asText(text);
-  const t = inText(text);
-  let h;
-  try {
-    h = engine.autoFixAch(t);
-  } finally {
-    t.delete();
-  }
-  return take(h, (h) => {
-    const out = {
-      text: h.sameAsInput() ? text : outText(h),
-      fixes: h.fixes(),
-      changed: h.changed(),
-    };
-    const errors = h.errors();
-    if (errors.length) out.errors = errors;
-    return out;
-  });
+  return take(
+    withText(text, (t) => engine.autoFixAch(t)),
+    (h) => {
+      const out = {
+        text: h.sameAsInput() ? text : textOut(h.text()),
+        fixes: h.fixes(),
+        changed: h.changed(),
+      };
+      const errors = h.errors();
+      if (errors.length) out.errors = errors;
+      return out;
+    },
+  );
 });
 
 // ---------------------------------------------------------------------------------------------
@@ -146,63 +94,48 @@ export const SAMPLE_CSV = engine.sampleCsv();
 
 // → { headers, rows }: the first non-blank row and every later one, cells trimmed.
 export const parseCsv = guarded(function parseCsv(text) {
-  const t = inText(asText(text));
-  let handle;
-  try {
-    handle = engine.parseCsv(t);
-  } finally {
-    t.delete();
-  }
-  return take(handle, (g) => {
-    const all = outText(g);
-    const cellEnds = g.cellEnds();
-    const rowEnds = g.rowEnds();
-    const rows = new Array(rowEnds.length);
-    let cell = 0;
-    let from = 0;
-    for (let r = 0; r < rowEnds.length; r++) {
-      const row = new Array(rowEnds[r] - cell);
-      for (let i = 0; cell < rowEnds[r]; i++, cell++) {
-        row[i] = all.slice(from, cellEnds[cell]);
-        from = cellEnds[cell];
+  return take(
+    withText(asText(text), (t) => engine.parseCsv(t)),
+    (g) => {
+      const all = textOut(g.text());
+      const cellEnds = g.cellEnds();
+      const rowEnds = g.rowEnds();
+      const rows = new Array(rowEnds.length);
+      let cell = 0;
+      let from = 0;
+      for (let r = 0; r < rowEnds.length; r++) {
+        const row = new Array(rowEnds[r] - cell);
+        for (let i = 0; cell < rowEnds[r]; i++, cell++) {
+          row[i] = all.slice(from, cellEnds[cell]);
+          from = cellEnds[cell];
+        }
+        rows[r] = row;
       }
-      rows[r] = row;
-    }
-    if (rows.length === 0) return { headers: [], rows: [] };
-    return { headers: rows[0], rows: rows.slice(1) };
-  });
+      if (rows.length === 0) return { headers: [], rows: [] };
+      return { headers: rows[0], rows: rows.slice(1) };
+    },
+  );
 });
 
-const MAP_KEYS = ['nameCol', 'routingCol', 'accountCol', 'amountCol', 'typeCol', 'idCol', 'addendaCol'];
-const CONFIG_TEXTS = [
-  'destRouting',
-  'destName',
-  'originId',
-  'originName',
-  'companyName',
-  'companyId',
-  'secCode',
-  'entryDesc',
-  'effectiveDate',
-  'offsetRouting',
-  'offsetAccount',
-];
-
+// The generator's settings and column map, every member the engine declares present: texts as
+// texts, the flag as a flag, columns as whole numbers (-1 for none).
 function columnMap(map) {
   const m = {};
-  for (const k of MAP_KEYS) m[k] = map && Number.isInteger(map[k]) ? map[k] : -1;
+  for (const k of Object.keys(COLUMN_MAP)) m[k] = map && Number.isInteger(map[k]) ? map[k] : -1;
   return m;
 }
 
 function config(cfg) {
-  const c = { balancedOffset: Boolean(cfg && cfg.balancedOffset) };
-  for (const k of CONFIG_TEXTS) c[k] = asText(cfg && cfg[k]);
+  const c = {};
+  for (const [k, v] of Object.entries(GENERATOR_CONFIG)) {
+    c[k] = typeof v === 'boolean' ? Boolean(cfg && cfg[k]) : asText(cfg && cfg[k]);
+  }
   return c;
 }
 
 function generated(h) {
   const out = {
-    text: outText(h),
+    text: textOut(h.text()),
     errors: h.errors(),
     entryCount: h.entryCount(),
     totalCreditCents: h.totalCreditCents(),
@@ -216,7 +149,7 @@ function generated(h) {
 export const csvToAch = guarded(function csvToAch(rows, map, cfg, now) {
   const grid = gridOf(rows);
   try {
-    return take(engine.csvToAch(grid, columnMap(map), config(cfg), localNow(now)), generated);
+    return take(engine.csvToAch(grid, columnMap(map), config(cfg), localDateTime(now)), generated);
   } finally {
     grid.delete();
   }
@@ -226,7 +159,7 @@ export const csvToAch = guarded(function csvToAch(rows, map, cfg, now) {
 export const buildPrenoteBatch = guarded(function buildPrenoteBatch(rows, cfg, now) {
   const grid = gridOf(rows);
   try {
-    return take(engine.buildPrenoteBatch(grid, config(cfg), localNow(now)), generated);
+    return take(engine.buildPrenoteBatch(grid, config(cfg), localDateTime(now)), generated);
   } finally {
     grid.delete();
   }
@@ -247,39 +180,6 @@ export function resolveTxCode(type) {
 // ---------------------------------------------------------------------------------------------
 // Editing, merge, reversal and pain.001
 
-const asciiEncoder = new TextEncoder();
-const utf8Decoder = new TextDecoder('utf-8');
-
-// A whole text written into an engine buffer: an ASCII text as bytes widened in place by the
-// engine, any other text unit by unit (lone surrogates kept).
-function unitsIn(text) {
-  const buf = new engine.UnitBuffer();
-  const n = text.length;
-  const at = buf.reserve(n);
-  if (n >= 256) {
-    // UTF-8 takes one byte per unit exactly when every unit is ASCII.
-    const { read, written } = asciiEncoder.encodeInto(text, new Uint8Array(engine.HEAPU16.buffer, at, n));
-    if (read === n && written === n) {
-      buf.widenAscii(n);
-      return buf;
-    }
-  }
-  const heap = engine.HEAPU16; // read after reserve: the memory may have grown
-  const ptr = at >>> 1;
-  for (let i = 0; i < n; i++) heap[ptr + i] = text.charCodeAt(i);
-  return buf;
-}
-
-// Runs op on the text's buffer, then frees the buffer.
-function withUnits(text, op) {
-  const buf = unitsIn(text);
-  try {
-    return op(buf);
-  } finally {
-    buf.delete();
-  }
-}
-
 const wholeOr = (v, fallback) => (Number.isInteger(v) ? v : fallback);
 
 // Keys of an entry patch as the engine takes them: texts stay texts (others are absent), the
@@ -297,20 +197,20 @@ function entryPatch(p) {
 // → EditResult { text, error? }: on a refusal the input text itself comes back.
 function editResult(input, h) {
   const error = h.error();
-  return error === undefined ? { text: decodeUnits(h.text()) } : { text: input, error };
+  return error === undefined ? { text: textOut(h.text()) } : { text: input, error };
 }
 
 export const updateAchEntry = guarded(function updateAchEntry(text, lineNumber, patch) {
   text = asText(text);
   const p = entryPatch(patch);
-  return withUnits(text, (b) => take(engine.updateAchEntry(b, wholeOr(lineNumber, 0), p), (h) => editResult(text, h)));
+  return withText(text, (b) => take(engine.updateAchEntry(b, wholeOr(lineNumber, 0), p), (h) => editResult(text, h)));
 });
 
 export const addAchEntry = guarded(function addAchEntry(text, entry, batchIndex = 1) {
   text = asText(text);
   const p = entryPatch(entry);
   const batch = batchIndex == null ? 1 : wholeOr(batchIndex, 0);
-  return withUnits(text, (b) => take(engine.addAchEntry(b, p, batch), (h) => editResult(text, h)));
+  return withText(text, (b) => take(engine.addAchEntry(b, p, batch), (h) => editResult(text, h)));
 });
 
 export const updateAchRawLine = guarded(function updateAchRawLine(text, lineNumber, patches) {
@@ -322,7 +222,7 @@ export const updateAchRawLine = guarded(function updateAchRawLine(text, lineNumb
     padChar: p?.padChar == null ? ' ' : asText(p.padChar),
     alignRight: p?.align === 'right',
   }));
-  return withUnits(text, (b) =>
+  return withText(text, (b) =>
     take(engine.updateAchRawLine(b, wholeOr(lineNumber, 0), fields), (h) => editResult(text, h)),
   );
 });
@@ -331,7 +231,7 @@ export const updateAchRawLine = guarded(function updateAchRawLine(text, lineNumb
 // result too large to write, comes as error with the input text.
 export const deleteAchEntry = guarded(function deleteAchEntry(text, lineNumber) {
   text = asText(text);
-  return withUnits(text, (b) => take(engine.deleteAchEntry(b, wholeOr(lineNumber, 0)), (h) => editResult(text, h)));
+  return withText(text, (b) => take(engine.deleteAchEntry(b, wholeOr(lineNumber, 0)), (h) => editResult(text, h)));
 });
 
 // → { text, batchCount, errors }. The texts travel as one buffer and where each one ends.
@@ -340,9 +240,9 @@ export const mergeAchFiles = guarded(function mergeAchFiles(texts) {
   const ends = [];
   let at = 0;
   for (const t of all) ends.push((at += t.length));
-  return withUnits(all.join(''), (b) =>
+  return withText(all.join(''), (b) =>
     take(engine.mergeAchFiles(b, ends), (h) => ({
-      text: decodeUnits(h.text()),
+      text: textOut(h.text()),
       batchCount: h.count(0),
       errors: h.errors(),
     })),
@@ -352,11 +252,11 @@ export const mergeAchFiles = guarded(function mergeAchFiles(texts) {
 // → { text, flippedCount }, or the input text with error when the result would be too large.
 export const reverseAchFile = guarded(function reverseAchFile(text) {
   text = asText(text);
-  return withUnits(text, (b) =>
+  return withText(text, (b) =>
     take(engine.reverseAchFile(b), (h) => {
       const error = h.error();
       return error === undefined
-        ? { text: decodeUnits(h.text()), flippedCount: h.count(0) }
+        ? { text: textOut(h.text()), flippedCount: h.count(0) }
         : { text, flippedCount: 0, error };
     }),
   );
@@ -367,10 +267,10 @@ export const REVERSAL_TX_MAP = Object.freeze(engine.reversalTxMap());
 // → { text, errors, warnings, meta: { batches, entries } }. now (optional) stands in for the
 // page's clock: the creation stamp, and the date of a block without a usable execution date.
 export const pain001ToAch = guarded(function pain001ToAch(xmlText, now) {
-  const t = localNow(now);
-  return withUnits(asText(xmlText), (b) =>
+  const t = localDateTime(now);
+  return withText(asText(xmlText), (b) =>
     take(engine.pain001ToAch(b, t), (h) => ({
-      text: decodeUnits(h.text()),
+      text: textOut(h.text()),
       errors: h.errors(),
       warnings: h.warnings(),
       meta: { batches: h.count(0), entries: h.count(1) },
@@ -385,24 +285,15 @@ export const pain001ToAch = guarded(function pain001ToAch(xmlText, now) {
 export const pain001Export = guarded(function pain001Export(result, opts, now) {
   // The analysed text itself when the analysis came from analyzeAch; else its lines.
   const records = sourceText(result) ?? Array.prototype.join.call(result && result.lines ? result.lines : [], '\n');
-  const d = now instanceof Date && !Number.isNaN(now.getTime()) ? now : new Date();
-  const utc = {
-    year: d.getUTCFullYear(),
-    month: d.getUTCMonth() + 1,
-    day: d.getUTCDate(),
-    hour: d.getUTCHours(),
-    minute: d.getUTCMinutes(),
-    second: d.getUTCSeconds(),
-  };
+  const utc = utcDateTime(now);
   const fileName = opts && opts.fileName != null ? asText(opts.fileName) : undefined;
   const mask = Boolean(opts && opts.maskAccounts);
-  // The document holds no unpaired surrogate, so it crosses as UTF-8, which decodes fastest.
-  return withUnits(records, (b) =>
+  return withText(records, (b) =>
     take(engine.achToPain001(b, mask, fileName, utc), (h) => {
       const error = h.error();
       if (error !== undefined) throw new Error(error);
       return {
-        text: utf8Decoder.decode(h.textUtf8()),
+        text: textOut(h.text()),
         transfers: h.count(0),
         debitsLeftOut: h.count(1),
       };

@@ -6,10 +6,18 @@ import {
   engineGeneration,
   guarded,
   lazyList,
-  textBuffer,
+  textIn,
+  withText,
+  textOut,
   bytesBuffer,
+  fileText,
+  take,
   asText,
-  decodeUnits,
+  civilDate,
+  dateOf,
+  BATCH_RECORD,
+  ENTRY_RECORD,
+  LAYOUT_ID,
   ANALYSIS,
 } from './engine-module.js';
 import { LAYOUTS } from './layouts.js';
@@ -19,8 +27,6 @@ export { sourceText } from './engine-module.js';
 import { TRANSACTION_CODES } from './codes.js';
 
 const num = (v) => (typeof v === 'number' ? v : NaN);
-const dateOf = (packed) =>
-  packed ? new Date(Date.UTC(Math.floor(packed / 10000), (Math.floor(packed / 100) % 100) - 1, packed % 100)) : null;
 
 export const abaCheckDigit = guarded((d8) => engine.abaCheckDigit(asText(d8)));
 export const isValidRouting = guarded((r9) => typeof r9 === 'string' && engine.isValidRouting(r9));
@@ -38,7 +44,7 @@ export const maskAccount = guarded((s) => engine.maskAccount(asText(s)));
 
 export const splitRecords = guarded((text) => {
   text = asText(text);
-  const r = engine.splitRecords(text);
+  const r = withText(text, (b) => engine.splitRecords(b));
   const lines = [];
   for (let i = 0; i < r.starts.length; i++) lines.push(text.slice(r.starts[i], r.ends[i]));
   return { lines, lineEnding: r.lineEnding, issues: engine.splitIssues(r.bom, r.noBreaks) };
@@ -51,11 +57,7 @@ const handles = new FinalizationRegistry(({ h, generation }) => {
 });
 
 function analyzeIn(buf, today) {
-  try {
-    return engine.analyze(buf, today);
-  } finally {
-    buf.delete();
-  }
+  return take(buf, (b) => engine.analyze(b, today));
 }
 
 // Holds an analysis's handle for every object made from it. After the engine was replaced the
@@ -69,7 +71,7 @@ function analysisOwner(handle, source, today) {
   const owner = {
     get text() {
       if (text === null) {
-        text = utf8.decode(bytes);
+        text = fileText(bytes);
         bytes = null;
       }
       return text;
@@ -80,7 +82,7 @@ function analysisOwner(handle, source, today) {
     },
     get h() {
       if (generation !== engineGeneration()) {
-        h = analyzeIn(textBuffer(owner.text), today);
+        h = analyzeIn(textIn(owner.text), today);
         generation = engineGeneration();
         handles.register(owner, { h, generation });
       }
@@ -91,26 +93,18 @@ function analysisOwner(handle, source, today) {
   return owner;
 }
 
-const utf8 = new TextDecoder();
-
-function todayNumber(options) {
-  return options && options.today instanceof Date && !Number.isNaN(options.today.getTime())
-    ? options.today.getFullYear() * 10000 + (options.today.getMonth() + 1) * 100 + options.today.getDate()
-    : 0;
-}
-
 export const analyzeAch = guarded((text, options = {}) => {
   text = asText(text);
-  const today = todayNumber(options);
-  return buildAnalysis(analysisOwner(analyzeIn(textBuffer(text), today), text, today));
+  const today = civilDate(options && options.today);
+  return buildAnalysis(analysisOwner(analyzeIn(textIn(text), today), text, today));
 });
 
 // The same for a file's bytes (UTF-8, a leading byte-order mark dropped, as File.text() reads
 // them): an ASCII file goes to the engine as it is, without becoming a string first.
 export const analyzeAchBytes = guarded((bytes, options = {}) => {
   const buf = bytesBuffer(bytes);
-  if (!buf) return analyzeAch(utf8.decode(bytes), options);
-  const today = todayNumber(options);
+  if (!buf) return analyzeAch(fileText(bytes), options);
+  const today = civilDate(options && options.today);
   return buildAnalysis(analysisOwner(analyzeIn(buf, today), bytes, today));
 });
 
@@ -143,13 +137,17 @@ function buildAnalysis(owner) {
     return out;
   };
 
-  const entryCount = entryRecs().length / 2;
+  // Members of the compact batch and entry records.
+  const batchAt = (b, member) => batchRecs()[BATCH_RECORD.stride * b + BATCH_RECORD[member]];
+  const entryAt = (e, member) => entryRecs()[ENTRY_RECORD.stride * e + ENTRY_RECORD[member]];
+
+  const entryCount = entryRecs().length / ENTRY_RECORD.stride;
   const addendaTotal = addendaLines().length;
-  const addendaEnd = (e) => (e + 1 < entryCount ? entryRecs()[2 * (e + 1) + 1] : addendaTotal);
+  const addendaEnd = (e) => (e + 1 < entryCount ? entryAt(e + 1, 'firstAddenda') : addendaTotal);
 
   const makeEntry = (e) => {
-    const entry = parse(entryRecs()[2 * e], owner.h.entryLayout(e));
-    const first = entryRecs()[2 * e + 1];
+    const entry = parse(entryAt(e, 'line'), owner.h.entryLayout(e));
+    const first = entryAt(e, 'firstAddenda');
     entry.addenda = lazyList(addendaEnd(e) - first, (k) =>
       parse(addendaLines()[first + k], owner.h.addendaLayout(first + k)),
     );
@@ -160,15 +158,17 @@ function buildAnalysis(owner) {
     return entry;
   };
 
-  const batchCount = batchRecs().length / 3;
+  const batchCount = batchRecs().length / BATCH_RECORD.stride;
   const makeBatch = (b) => {
-    const [line, firstEntry, controlLine] = batchRecs().subarray(3 * b, 3 * b + 3);
-    const end = b + 1 < batchCount ? batchRecs()[3 * (b + 1) + 1] : entryCount;
+    const line = batchAt(b, 'headerLine');
+    const firstEntry = batchAt(b, 'firstEntry');
+    const controlLine = batchAt(b, 'controlLine');
+    const end = b + 1 < batchCount ? batchAt(b + 1, 'firstEntry') : entryCount;
     const batch = {
       line,
-      header: parse(line, 1, false),
+      header: parse(line, LAYOUT_ID.BATCH_HEADER, false),
       entries: lazyList(end - firstEntry, (k) => makeEntry(firstEntry + k)),
-      control: controlLine ? parse(controlLine, 7) : null,
+      control: controlLine ? parse(controlLine, LAYOUT_ID.BATCH_CONTROL) : null,
     };
     const eff = dateOf(owner.h.batchEffectiveDate(b));
     if (eff) batch.effectiveDate = eff;
@@ -193,9 +193,9 @@ function buildAnalysis(owner) {
     lineEnding: meta.lineEnding,
     lines: lazyList(meta.lineCount, (i) => owner.slice(starts()[i], owner.h.lineEnd(i))),
     lineCount: meta.lineCount,
-    fileHeader: meta.fileHeaderLine ? parse(meta.fileHeaderLine, 0) : null,
+    fileHeader: meta.fileHeaderLine ? parse(meta.fileHeaderLine, LAYOUT_ID.FILE_HEADER) : null,
     batches: lazyList(batchCount, makeBatch),
-    fileControl: meta.fileControlLine ? parse(meta.fileControlLine, 8) : null,
+    fileControl: meta.fileControlLine ? parse(meta.fileControlLine, LAYOUT_ID.FILE_CONTROL) : null,
     paddingLines: meta.paddingLines,
     issues: lazyList(meta.issueCount, (k) => owner.h.issue(k)),
   };
@@ -206,10 +206,10 @@ function buildAnalysis(owner) {
 }
 
 export const entriesToCsv = guarded((analysis, options = {}) =>
-  decodeUnits(handleOf(analysis).entriesCsv(Boolean(options && options.maskAccounts))),
+  textOut(handleOf(analysis).entriesCsv(Boolean(options && options.maskAccounts))),
 );
 
-export const issuesToCsv = guarded((analysis) => decodeUnits(handleOf(analysis).issuesCsv()));
+export const issuesToCsv = guarded((analysis) => textOut(handleOf(analysis).issuesCsv()));
 
 // Lookups for the rows being drawn, answered by the engine without walking every issue.
 const SEVERITIES = ['error', 'warning', 'info'];

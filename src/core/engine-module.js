@@ -110,11 +110,15 @@ export function lazyList(length, makeItem) {
   });
 }
 
-// Copies a JavaScript string into a buffer of the engine. An ASCII text (every ACH file that
-// follows the rules) goes through the encoder, which writes it as bytes at native speed, and the
-// engine widens those in place; anything else is copied unit by unit (lone surrogates kept).
+// ---------------------------------------------------------------------------------------------
+// The boundary's JavaScript side (engine/wasm/boundary.hpp is the other): how texts, lists,
+// dates and structs cross, and the constants the facades read instead of numbers of their own.
+
+// Whole texts in. An ASCII text (every ACH file that follows the rules) goes through the
+// encoder, which writes it as bytes at native speed, and the engine widens those in place;
+// anything else is copied unit by unit (lone surrogates kept).
 const encoder = new TextEncoder();
-export function textBuffer(text) {
+export function textIn(text) {
   const buf = new engine.TextBuffer();
   const n = text.length;
   const at = buf.reserve(n);
@@ -132,8 +136,18 @@ export function textBuffer(text) {
   return buf;
 }
 
-// Copies the bytes of a file into a buffer of the engine when every byte is ASCII (the text's
-// units then are its bytes); null otherwise, for the caller to decode them.
+// Runs op on the text's buffer, then frees the buffer.
+export function withText(text, op) {
+  const buf = textIn(text);
+  try {
+    return op(buf);
+  } finally {
+    buf.delete();
+  }
+}
+
+// A file's bytes in: copied into a buffer of the engine when every byte is ASCII (the text's
+// units then are its bytes); null otherwise, for the caller to decode them with fileText.
 export function bytesBuffer(bytes) {
   const buf = new engine.TextBuffer();
   const at = buf.reserve(bytes.length);
@@ -143,14 +157,85 @@ export function bytesBuffer(bytes) {
   return null;
 }
 
-// Decodes UTF-16 units (a view of engine memory) into a string, unit by unit, in chunks.
-export function decodeUnits(units) {
+// A file's bytes as text, as File.text() reads them: UTF-8, a leading byte-order mark dropped.
+const fileDecoder = new TextDecoder();
+export function fileText(bytes) {
+  return fileDecoder.decode(bytes);
+}
+
+// Whole texts out: a view of engine memory, decoded at once. UTF-8 bytes for a text without
+// unpaired surrogates (the decoder is the fastest way in), else UTF-16 units. A leading U+FEFF
+// is part of the text, not a mark to drop.
+const utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
+export function textOut(view) {
+  return view.BYTES_PER_ELEMENT === 1 ? utf8.decode(view) : decodeUnits(view);
+}
+
+// Decodes UTF-16 units into a string, unit by unit, in chunks.
+function decodeUnits(units) {
   const parts = [];
   for (let i = 0; i < units.length; i += 8192) {
     parts.push(String.fromCharCode.apply(null, units.subarray(i, i + 8192)));
   }
   return parts.join('');
 }
+
+// A result handle's answer, read, then the handle freed.
+export function take(handle, read) {
+  try {
+    return read(handle);
+  } finally {
+    handle.delete();
+  }
+}
+
+// Lists: the engine's lists arrive as arrays; anything that is not an array goes in as none.
+export function list(value) {
+  return Array.isArray(value) ? value : [];
+}
+
+// Dates. A calendar date crosses as { year, month, day }, a moment as the caller's local or UTC
+// date and time; a date that is not a valid Date goes in as null (a calendar date) or now.
+const validDate = (d) => d instanceof Date && !Number.isNaN(d.getTime());
+export function civilDate(d) {
+  return validDate(d) ? { year: d.getFullYear(), month: d.getMonth() + 1, day: d.getDate() } : null;
+}
+// A calendar date from the engine as midnight UTC of that day, or null.
+export function dateOf(civil) {
+  return civil ? new Date(Date.UTC(civil.year, civil.month - 1, civil.day)) : null;
+}
+export function localDateTime(now) {
+  const d = validDate(now) ? now : new Date();
+  return {
+    year: d.getFullYear(),
+    month: d.getMonth() + 1,
+    day: d.getDate(),
+    hour: d.getHours(),
+    minute: d.getMinutes(),
+  };
+}
+export function utcDateTime(now) {
+  const d = validDate(now) ? now : new Date();
+  return {
+    year: d.getUTCFullYear(),
+    month: d.getUTCMonth() + 1,
+    day: d.getUTCDate(),
+    hour: d.getUTCHours(),
+    minute: d.getUTCMinutes(),
+    second: d.getUTCSeconds(),
+  };
+}
+
+// The engine's constants: record length and blocking factor; where each member of a compact
+// batch and entry record sits (BATCH_RECORD, ENTRY_RECORD: stride and offsets); the members,
+// with their defaults, of the generator's settings and column map.
+const constants = engine.constants();
+for (const v of Object.values(constants)) Object.freeze(v);
+export const { RECORD_LENGTH, BLOCKING_FACTOR, BATCH_RECORD, ENTRY_RECORD, GENERATOR_CONFIG, COLUMN_MAP } = constants;
+
+// The record layouts, each at its id, and each id by the layout's name.
+export const LAYOUT_TABLES = engine.layoutTables();
+export const LAYOUT_ID = Object.freeze(Object.fromEntries(LAYOUT_TABLES.map((l, id) => [l.name, id])));
 
 export function asText(value) {
   return typeof value === 'string' ? value : value == null ? '' : String(value);

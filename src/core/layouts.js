@@ -1,25 +1,21 @@
 // Record layouts: the nine layouts of 94-column records, their names, and the field slicer.
-import { engine, guarded } from './engine-module.js';
+import { engine, guarded, LAYOUT_TABLES, LAYOUT_ID } from './engine-module.js';
 
-export const RECORD_LENGTH = 94;
-export const BLOCKING_FACTOR = 10;
+export { RECORD_LENGTH, BLOCKING_FACTOR } from './engine-module.js';
 
-const tables = engine.layoutTables();
 const freezeLayout = (l) => Object.freeze(l.fields.map((f) => Object.freeze(f)));
 
-// In the engine's order, so a layout's index is its identity across the boundary.
-export const LAYOUTS = Object.freeze(tables.map(freezeLayout));
-export const [
-  FILE_HEADER,
-  BATCH_HEADER,
-  ENTRY_DETAIL,
-  ENTRY_DETAIL_CTX,
-  ADDENDA_05,
-  ADDENDA_RETURN,
-  ADDENDA_GENERIC,
-  BATCH_CONTROL,
-  FILE_CONTROL,
-] = LAYOUTS;
+// At the engine's ids, so a layout's index is its identity across the boundary.
+export const LAYOUTS = Object.freeze(LAYOUT_TABLES.map(freezeLayout));
+export const FILE_HEADER = LAYOUTS[LAYOUT_ID.FILE_HEADER];
+export const BATCH_HEADER = LAYOUTS[LAYOUT_ID.BATCH_HEADER];
+export const ENTRY_DETAIL = LAYOUTS[LAYOUT_ID.ENTRY_DETAIL];
+export const ENTRY_DETAIL_CTX = LAYOUTS[LAYOUT_ID.ENTRY_DETAIL_CTX];
+export const ADDENDA_05 = LAYOUTS[LAYOUT_ID.ADDENDA_05];
+export const ADDENDA_RETURN = LAYOUTS[LAYOUT_ID.ADDENDA_RETURN];
+export const ADDENDA_GENERIC = LAYOUTS[LAYOUT_ID.ADDENDA_GENERIC];
+export const BATCH_CONTROL = LAYOUTS[LAYOUT_ID.BATCH_CONTROL];
+export const FILE_CONTROL = LAYOUTS[LAYOUT_ID.FILE_CONTROL];
 
 const codes = engine.codeTables();
 export const RECORD_NAMES = Object.freeze(Object.assign(Object.create(null), codes.recordNames));

@@ -195,6 +195,22 @@ test('pain.001 import and export: shapes, messages and a round trip of the credi
   assert.equal(analyzeAch(back.text, { today: TODAY }).summary.errors, 0);
 });
 
+test('a text the engine hands back unchanged keeps every unit, however it crosses', () => {
+  // Out of the engine a text travels as UTF-8 bytes unless it holds an unpaired surrogate; a
+  // leading U+FEFF is text, not a byte order mark to drop.
+  const cases = [
+    '',
+    'Z'.repeat(500),
+    '\uFEFF' + 'Z\u00e9'.repeat(300),
+    '\uFEFF\u{1F600}' + VALID,
+    'Z'.repeat(300) + '\uDC00',
+    '\uD800' + 'Z'.repeat(300),
+  ];
+  for (const text of cases) {
+    assert.equal(deleteAchEntry(text, 1).text, text, JSON.stringify(text.slice(0, 4)));
+  }
+});
+
 test('texts with lone surrogates and long texts cross unharmed', () => {
   const name = 'A\uD800B\u00c9\u{1F600}';
   const xml = achToPain001(analyzeAch(VALID.replace('JOHN A SMITH', name.padEnd(12)), { today: TODAY }), {});
