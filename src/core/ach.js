@@ -78,7 +78,7 @@ function analysisOwner(handle, source, today) {
     },
     // Units start..end of the text; from ASCII bytes, those bytes alone are decoded.
     slice(start, end) {
-      return text === null ? utf8.decode(bytes.subarray(start, end)) : text.slice(start, end);
+      return text === null ? fileText(bytes.subarray(start, end)) : text.slice(start, end);
     },
     get h() {
       if (generation !== engineGeneration()) {
