@@ -42,38 +42,37 @@ public:
   val meta() const {
     val o = val::object();
     o.set("lineEnding", std::string(ach::lineEndingName(a_.lineEnding())));
-    o.set("lineCount", static_cast<double>(a_.lineCount()));
-    o.set("paddingLines", static_cast<double>(a_.paddingLines));
+    o.set("lineCount", boundary::number(a_.lineCount()));
+    o.set("paddingLines", boundary::number(a_.paddingLines));
     o.set("fileHeaderLine", a_.fileHeaderLine);
     o.set("fileControlLine", a_.fileControlLine);
-    o.set("issueCount", static_cast<double>(a_.issues.size()));
+    o.set("issueCount", boundary::number(a_.issues.size()));
     o.set("issuesTruncated", a_.issuesTruncated);
     const ach::AchSummary &s = a_.summary;
     val sum = val::object();
     sum.set("status", std::string(s.status));
-    auto n = [](int64_t v) { return static_cast<double>(v); };
-    sum.set("errors", n(s.errors));
-    sum.set("warnings", n(s.warnings));
-    sum.set("infos", n(s.infos));
-    sum.set("batchCount", n(s.batchCount));
-    sum.set("entryCount", n(s.entryCount));
-    sum.set("addendaCount", n(s.addendaCount));
-    sum.set("creditCount", n(s.creditCount));
-    sum.set("debitCount", n(s.debitCount));
-    sum.set("prenotes", n(s.prenotes));
-    sum.set("totalCreditCents", n(s.totalCreditCents));
-    sum.set("totalDebitCents", n(s.totalDebitCents));
-    sum.set("netCents", n(s.netCents));
+    sum.set("errors", boundary::number(s.errors));
+    sum.set("warnings", boundary::number(s.warnings));
+    sum.set("infos", boundary::number(s.infos));
+    sum.set("batchCount", boundary::number(s.batchCount));
+    sum.set("entryCount", boundary::number(s.entryCount));
+    sum.set("addendaCount", boundary::number(s.addendaCount));
+    sum.set("creditCount", boundary::number(s.creditCount));
+    sum.set("debitCount", boundary::number(s.debitCount));
+    sum.set("prenotes", boundary::number(s.prenotes));
+    sum.set("totalCreditCents", boundary::number(s.totalCreditCents));
+    sum.set("totalDebitCents", boundary::number(s.totalDebitCents));
+    sum.set("netCents", boundary::number(s.netCents));
     o.set("summary", sum);
     if (a_.computed) {
       const ach::FileTotals &t = *a_.computed;
       val c = val::object();
-      c.set("batchCount", n(t.batchCount));
-      c.set("blockCount", n(t.blockCount));
-      c.set("entryAddendaCount", n(t.entryAddendaCount));
-      c.set("entryHash", n(t.entryHash));
-      c.set("totalDebit", n(t.totalDebit));
-      c.set("totalCredit", n(t.totalCredit));
+      c.set("batchCount", boundary::number(t.batchCount));
+      c.set("blockCount", boundary::number(t.blockCount));
+      c.set("entryAddendaCount", boundary::number(t.entryAddendaCount));
+      c.set("entryHash", boundary::number(t.entryHash));
+      c.set("totalDebit", boundary::number(t.totalDebit));
+      c.set("totalCredit", boundary::number(t.totalCredit));
       o.set("computed", c);
     }
     return o;
@@ -143,11 +142,11 @@ public:
     if (!t)
       return val::null();
     val c = val::object();
-    c.set("entryAddendaCount", static_cast<double>(t->entryAddendaCount));
-    c.set("entryHash", static_cast<double>(t->entryHash));
-    c.set("totalDebit", static_cast<double>(t->totalDebit));
-    c.set("totalCredit", static_cast<double>(t->totalCredit));
-    c.set("entryCount", static_cast<double>(t->entryCount));
+    c.set("entryAddendaCount", boundary::number(t->entryAddendaCount));
+    c.set("entryHash", boundary::number(t->entryHash));
+    c.set("totalDebit", boundary::number(t->totalDebit));
+    c.set("totalCredit", boundary::number(t->totalCredit));
+    c.set("entryCount", boundary::number(t->entryCount));
     return c;
   }
 

@@ -96,9 +96,9 @@ public:
   explicit Generated(ach::GeneratorResult r) : r_(std::move(r)) {}
   val text() { return boundary::textView(r_.text, bytes_); }
   val errors() const { return boundary::list(r_.errors); }
-  double entryCount() const { return static_cast<double>(r_.entryCount); }
-  double totalCreditCents() const { return static_cast<double>(r_.totalCreditCents); }
-  double totalDebitCents() const { return static_cast<double>(r_.totalDebitCents); }
+  double entryCount() const { return boundary::number(r_.entryCount); }
+  double totalCreditCents() const { return boundary::number(r_.totalCreditCents); }
+  double totalDebitCents() const { return boundary::number(r_.totalDebitCents); }
   std::u16string summaryLabel() const { return r_.summaryLabel; }
 
 private:

@@ -24,7 +24,7 @@ public:
   val error() const { return error_ ? val(*error_) : val::undefined(); }
   val errors() const { return boundary::list(errors_); }
   val warnings() const { return boundary::list(warnings_); }
-  double count(int which) const { return static_cast<double>(counts_[which]); }
+  double count(int which) const { return boundary::number(counts_[which]); }
 
   std::u16string text_;
   std::string bytes_;

@@ -99,8 +99,10 @@ val civilDateOut(const std::optional<ach::CivilDate> &d);
 // value beyond 2^53) as 0, which names no line or batch.
 int64_t wholeNumber(double v);
 
-// A JavaScript number from an engine count.
-inline double number(int64_t v) {
+// A JavaScript number from an engine count or sum of cents (exact up to 2^53).
+template <typename I>
+requires std::is_integral_v<I>
+double number(I v) {
   return static_cast<double>(v);
 }
 

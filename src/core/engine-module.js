@@ -1,4 +1,5 @@
-// Loads the WebAssembly engine; every core module reaches it through the live binding `engine`.
+// Loads the WebAssembly engine; every core module reaches it through the live binding `engine`
+// and crosses into it through the boundary below (texts, lists, dates, shared constants).
 // The module is compiled once and kept, so that a fresh instance can be made at once: after a
 // failure inside the engine (an abort when memory runs out, say) its state can no longer be
 // trusted, so the failing call reports it and every later call runs on a new instance.

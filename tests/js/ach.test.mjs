@@ -340,10 +340,11 @@ test("a file's bytes give the analysis of its text as File.text() reads it", () 
   for (const [bytes, text] of cases) {
     const fromBytes = analyzeAchBytes(bytes);
     const fromText = analyzeAch(text);
+    // Lines first: until the whole text is asked for, a line is decoded from its own bytes.
+    assert.deepEqual([...fromBytes.lines], [...fromText.lines]);
     assert.equal(sourceText(fromBytes), text);
     assert.deepEqual(fromBytes.summary, fromText.summary);
     assert.deepEqual([...fromBytes.issues], [...fromText.issues]);
-    assert.deepEqual([...fromBytes.lines], [...fromText.lines]);
   }
 });
 
