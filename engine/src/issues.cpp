@@ -1,8 +1,13 @@
 // Issue codes and their messages. A stored issue keeps its kind, line and one parameter; the
 // message is rendered here from the analysed text when someone asks for it.
+//
+// MESSAGES holds one row per kind, in the kinds' order. Most rows are a template that reads one
+// field of the record on the issue's line (which is then the finding's field) and perhaps one
+// field of the record on the line the parameter names. The kinds whose message computes
+// something (a check digit, a date, a list of lines) name a function instead.
 #include "ach/analysis.hpp"
 #include <algorithm>
-#include <unordered_map>
+#include <iterator>
 
 namespace ach {
 
@@ -54,6 +59,432 @@ FieldRef fieldOf(LayoutId l, int idx) {
   const FieldDef &f = layout(l).fields[static_cast<size_t>(idx)];
   return {f.start, f.end, f.label};
 }
+
+// One message being rendered: the issue, what the message says so far, and the field it points at.
+struct Render {
+  const AchAnalysis &a;
+  const StoredIssue &si;
+  Msg m;
+  std::optional<FieldRef> field;
+
+  uint32_t param() const { return si.param; }
+  Record rec(LayoutId l) const { return a.record(si.line, layout(l)); }
+  Record recAt(uint32_t line, LayoutId l) const { return a.record(line, layout(l)); }
+  void mark(LayoutId l, int idx) { field = fieldOf(l, idx); }
+  // The entry on the issue's line belongs to the last batch opened before it.
+  LayoutId entryLayout() const {
+    auto b = a.batchOpenedBefore(si.line);
+    return b && a.batchIsCtx(*b) ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL;
+  }
+  int addendaIndicatorOf(LayoutId l) const {
+    return l == LayoutId::ENTRY_DETAIL_CTX ? ctx::addendaIndicator : ed::addendaIndicator;
+  }
+};
+using Compute = void (*)(Render &);
+
+// A field of one layout; index -1 for none.
+struct FieldAt {
+  LayoutId layout = LayoutId::FILE_HEADER;
+  int index = -1;
+};
+
+// A template's placeholders:
+//   {raw} {trimmed}        the `own` field of the record on the issue's line
+//   {number} {money}       that field's value, as a number or as dollars
+//   {other.raw} {other.trimmed} {other.number}
+//                          the `other` field of the record on the line that param names
+//   {param}                param itself
+//   {computed} {computed.money}
+//                          the computed total that param indexes in AchAnalysis::wideParams
+// The `own` field is the finding's field (its columns and label) unless `located` is false.
+struct MessageRow {
+  IssueKind kind;
+  std::string_view text;
+  FieldAt own{};
+  FieldAt other{};
+  bool located = true;
+  Compute compute = nullptr;
+};
+
+constexpr MessageRow computedBy(IssueKind k, Compute f) {
+  return {k, {}, {}, {}, false, f};
+}
+
+using K = IssueKind;
+using LI = LayoutId;
+
+void lineLength(Render &r) {
+  auto n = static_cast<int64_t>(r.a.line(r.si.line).size());
+  r.m << "Record is " << n << " characters long; every record must be exactly 94.";
+  if (n >= 1 && n <= 93)
+    r.m << " Trailing spaces may have been stripped by a text editor or spreadsheet.";
+}
+
+void badChar(Render &r) {
+  const uint32_t column = r.param();
+  char16_t c = r.a.line(r.si.line)[column - 1];
+  r.m << "Invalid character (code " << static_cast<int64_t>(c) << (c == 9 ? ", tab" : "")
+      << ") at position " << static_cast<int64_t>(column) << ". Only printable ASCII is allowed.";
+}
+
+void unknownRecord(Render &r) {
+  char16_t c = static_cast<char16_t>(r.param());
+  r.m << "Unknown record type \"" << std::u16string_view(&c, 1)
+      << "\". Records must start with 1, 5, 6, 7, 8 or 9.";
+}
+
+void addendaMissing(Render &r) {
+  LI l = r.entryLayout();
+  r.mark(l, r.addendaIndicatorOf(l));
+  r.m << "Addenda Record Indicator is 1 but no addenda record follows this entry.";
+}
+
+void possibleDuplicate(Render &r) {
+  r.m << "Possible duplicate payment: same routing, account, amount and transaction code on lines ";
+  const uint32_t group = r.param();
+  const uint32_t n = r.a.dupLines[group];
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i)
+      r.m << ", ";
+    r.m << static_cast<int64_t>(r.a.dupLines[group + 1 + i]);
+  }
+  r.m << ".";
+}
+
+void notBlocked(Render &r) {
+  r.m << "File has " << static_cast<int64_t>(r.a.lineCount())
+      << " records, which is not a multiple of 10. Many banks require padding with lines of 94 "
+         "nines.";
+}
+
+void effectiveDate(Render &r) {
+  r.mark(LI::BATCH_HEADER, bh::effectiveEntryDate);
+  std::u16string iso = isoDate(*parseYYMMDD(r.rec(LI::BATCH_HEADER).raw(bh::effectiveEntryDate)));
+  r.m << "Effective Entry Date " << iso;
+  if (r.si.kind == K::EFFECTIVE_WEEKEND)
+    r.m << " falls on a weekend; it will settle on the next banking day.";
+  else if (r.si.kind == K::EFFECTIVE_PAST)
+    r.m << " is before the file creation date; the bank will treat it as stale-dated.";
+  else
+    r.m << " is in the past.";
+}
+
+// The routing number spans the RDFI identification and its check digit.
+FieldRef routingField(std::string_view label) {
+  const auto &fields = layout(LI::ENTRY_DETAIL).fields;
+  return {fields[ed::rdfiId].start, fields[ed::checkDigit].end, label};
+}
+
+void rdfiId(Render &r) {
+  Record e = r.rec(LI::ENTRY_DETAIL);
+  r.field = routingField("Receiving DFI Identification");
+  r.m << "Receiving routing number \"" << e.raw(ed::rdfiId) << e.raw(ed::checkDigit)
+      << "\" must be 9 digits.";
+}
+
+void routingCheckDigit(Render &r) {
+  Record e = r.rec(LI::ENTRY_DETAIL);
+  r.field = routingField("Routing Number");
+  r.m << "Routing number " << e.raw(ed::rdfiId) << e.raw(ed::checkDigit)
+      << " fails the ABA check digit (expected "
+      << static_cast<int64_t>(abaCheckDigit(e.raw(ed::rdfiId)))
+      << "). This entry will be rejected.";
+}
+
+void prenoteAmount(Render &r) {
+  Record e = r.rec(LI::ENTRY_DETAIL);
+  r.mark(LI::ENTRY_DETAIL, ed::amount);
+  const TransactionCodeInfo *tx = lookupTransactionCode(e.raw(ed::transactionCode));
+  r.m << "Transaction code " << e.trimmed(ed::transactionCode) << " (" << (tx ? tx->label : "")
+      << ") must have a zero amount.";
+}
+
+void addendaIndicator(Render &r) {
+  LI l = r.entryLayout();
+  int idx = r.addendaIndicatorOf(l);
+  r.mark(l, idx);
+  r.m << "Addenda Record Indicator \"" << r.rec(l).raw(idx) << "\" must be 0 or 1.";
+}
+
+void zeroNeedsAddenda(Render &r) {
+  LI l = r.entryLayout();
+  r.mark(l, r.addendaIndicatorOf(l));
+  r.m << "Zero-dollar remittance entries must carry an addenda record.";
+}
+
+void traceOdfi(Render &r) {
+  r.mark(LI::ENTRY_DETAIL, ed::traceNumber);
+  r.m << "Trace Number should start with the Originating DFI ID "
+      << r.recAt(r.param(), LI::BATCH_HEADER).raw(bh::originatingDfi) << " (found "
+      << r.rec(LI::ENTRY_DETAIL).raw(ed::traceNumber).substr(0, 8) << ").";
+}
+
+void addendaSequence(Render &r) {
+  r.mark(LI::ADDENDA_05, a05::addendaSequenceNumber);
+  std::u16string seq;
+  appendInt(seq, r.param());
+  while (seq.size() < 4)
+    seq.insert(seq.begin(), u'0');
+  r.m << "Addenda Sequence Number should be " << seq << " (found \""
+      << r.rec(LI::ADDENDA_05).raw(a05::addendaSequenceNumber) << "\").";
+}
+
+void addendaEntrySeq(Render &r) {
+  r.mark(LI::ADDENDA_05, a05::entryDetailSequenceNumber);
+  const Record entry = r.recAt(r.param(), LI::ENTRY_DETAIL);
+  std::u16string_view trace = entry.raw(ed::traceNumber);
+  r.m << "Entry Detail Sequence Number should be " << trace.substr(trace.size() - 7)
+      << " (last 7 digits of the entry's trace number), found \""
+      << r.rec(LI::ADDENDA_05).raw(a05::entryDetailSequenceNumber) << "\".";
+}
+
+void lowercase(Render &r) {
+  r.field = fieldOf(paramLayout(r.param()), paramFieldIndex(r.param()));
+  r.m << r.field->label << " contains lowercase letters; some banks only accept uppercase.";
+}
+
+constexpr FieldAt FH(int i) {
+  return {LI::FILE_HEADER, i};
+}
+constexpr FieldAt BH(int i) {
+  return {LI::BATCH_HEADER, i};
+}
+constexpr FieldAt ED(int i) {
+  return {LI::ENTRY_DETAIL, i};
+}
+constexpr FieldAt CTX(int i) {
+  return {LI::ENTRY_DETAIL_CTX, i};
+}
+constexpr FieldAt BC(int i) {
+  return {LI::BATCH_CONTROL, i};
+}
+constexpr FieldAt FC(int i) {
+  return {LI::FILE_CONTROL, i};
+}
+
+// clang-format off
+constexpr MessageRow MESSAGES[] = {
+  {K::BOM, "File starts with a Unicode byte-order mark (BOM). Many banks reject this; save the file as plain ASCII."},
+  {K::NO_LINE_BREAKS, "File has no line breaks; records were split every 94 characters."},
+  {K::EMPTY, "The file is empty."},
+  computedBy(K::LINE_LENGTH, lineLength),
+  computedBy(K::BAD_CHAR, badChar),
+  {K::NO_FILE_HEADER_FIRST, "The first record must be a File Header (record type 1)."},
+  {K::NO_FILE_HEADER_NONE, "No File Header (record type 1) found."},
+  {K::DUP_FILE_HEADER, "Duplicate File Header record."},
+  {K::MISSING_BATCH_CONTROL_NEXT, "Batch starting on line {param} has no Batch Control record before the next Batch Header."},
+  {K::MISSING_BATCH_CONTROL_PLAIN, "Batch starting on line {param} has no Batch Control record."},
+  {K::ENTRY_OUTSIDE_BATCH, "Entry Detail record is not inside a batch."},
+  {K::ADDENDA_ORPHAN, "Addenda record does not follow an Entry Detail record."},
+  {K::CONTROL_OUTSIDE_BATCH, "Batch Control record without a matching Batch Header."},
+  {K::PADDING_BEFORE_CONTROL, "Padding line (all 9s) appears before the File Control record."},
+  {K::AFTER_FILE_CONTROL, "Unexpected record after the File Control record (only 9-filled padding lines may follow)."},
+  computedBy(K::UNKNOWN_RECORD, unknownRecord),
+  computedBy(K::ADDENDA_MISSING, addendaMissing),
+  {K::NO_FILE_CONTROL, "No File Control (record type 9) found."},
+  {K::BATCH_ORDER, "Batch number {trimmed} is not greater than the previous batch number; batch numbers should ascend.", BH(bh::batchNumber)},
+  computedBy(K::POSSIBLE_DUPLICATE, possibleDuplicate),
+  {K::CTX_ADDENDA_COUNT_CLOSE, "CTX entry declares {number} addenda records but has {param}.", CTX(ctx::numberOfAddenda)},
+  {K::CTX_ADDENDA_COUNT_MORE, "CTX entry declares {other.number} addenda but more follow.", {}, CTX(ctx::numberOfAddenda)},
+  {K::EMPTY_BATCH, "Batch contains no entries."},
+  {K::BC_SERVICE_CLASS, "Batch Control service class {trimmed} does not match the Batch Header ({other.trimmed}).", BC(bc::serviceClassCode), BH(bh::serviceClassCode)},
+  {K::BC_COUNT, "Entry/Addenda Count is {number} but the records add up to {computed}.", BC(bc::entryAddendaCount)},
+  {K::BC_COUNT_FORMAT, "Entry/Addenda Count \"{raw}\" must be numeric and zero-padded.", BC(bc::entryAddendaCount)},
+  {K::BC_HASH, "Entry Hash is {number} but the records add up to {computed}.", BC(bc::entryHash)},
+  {K::BC_HASH_FORMAT, "Entry Hash \"{raw}\" must be numeric and zero-padded.", BC(bc::entryHash)},
+  {K::BC_DEBIT, "Total Debit is {money} but the records add up to {computed.money}.", BC(bc::totalDebit)},
+  {K::BC_DEBIT_FORMAT, "Total Debit \"{raw}\" must be numeric and zero-padded.", BC(bc::totalDebit)},
+  {K::BC_CREDIT, "Total Credit is {money} but the records add up to {computed.money}.", BC(bc::totalCredit)},
+  {K::BC_CREDIT_FORMAT, "Total Credit \"{raw}\" must be numeric and zero-padded.", BC(bc::totalCredit)},
+  {K::BC_COMPANY_ID, "Batch Control Company Identification \"{trimmed}\" does not match the Batch Header (\"{other.trimmed}\").", BC(bc::companyIdentification), BH(bh::companyIdentification)},
+  {K::BC_ODFI, "Batch Control Originating DFI does not match the Batch Header.", BC(bc::originatingDfi)},
+  {K::BC_BATCH_NUMBER, "Batch Control batch number {raw} does not match the Batch Header ({other.raw}).", BC(bc::batchNumber), BH(bh::batchNumber)},
+  {K::FC_BATCH_COUNT, "Batch Count is {number} but the records add up to {computed}.", FC(fc::batchCount)},
+  {K::FC_BATCH_COUNT_FORMAT, "Batch Count \"{raw}\" must be numeric and zero-padded.", FC(fc::batchCount)},
+  {K::FC_BLOCK_COUNT, "Block Count is {number} but the records add up to {computed}.", FC(fc::blockCount)},
+  {K::FC_BLOCK_COUNT_FORMAT, "Block Count \"{raw}\" must be numeric and zero-padded.", FC(fc::blockCount)},
+  {K::FC_COUNT, "Entry/Addenda Count is {number} but the records add up to {computed}.", FC(fc::entryAddendaCount)},
+  {K::FC_COUNT_FORMAT, "Entry/Addenda Count \"{raw}\" must be numeric and zero-padded.", FC(fc::entryAddendaCount)},
+  {K::FC_HASH, "Entry Hash is {number} but the records add up to {computed}.", FC(fc::entryHash)},
+  {K::FC_HASH_FORMAT, "Entry Hash \"{raw}\" must be numeric and zero-padded.", FC(fc::entryHash)},
+  {K::FC_DEBIT, "Total Debit is {money} but the records add up to {computed.money}.", FC(fc::totalDebit)},
+  {K::FC_DEBIT_FORMAT, "Total Debit \"{raw}\" must be numeric and zero-padded.", FC(fc::totalDebit)},
+  {K::FC_CREDIT, "Total Credit is {money} but the records add up to {computed.money}.", FC(fc::totalCredit)},
+  {K::FC_CREDIT_FORMAT, "Total Credit \"{raw}\" must be numeric and zero-padded.", FC(fc::totalCredit)},
+  {K::FC_RESERVED, "Reserved area of the File Control record should be blank.", FC(fc::reserved)},
+  computedBy(K::NOT_BLOCKED, notBlocked),
+  {K::EXTRA_PADDING, "File contains a full block or more of unnecessary padding lines."},
+
+  // File Header rules.
+  {K::PRIORITY_CODE, "Priority Code is \"{raw}\"; it is normally \"01\".", FH(fh::priorityCode)},
+  {K::IMMEDIATE_DESTINATION, "Immediate Destination \"{raw}\" must be a 9-digit routing number (usually preceded by a space).", FH(fh::immediateDestination)},
+  {K::IMMEDIATE_DESTINATION_CHECK, "Immediate Destination {trimmed} fails the ABA routing check digit. Confirm it with your bank.", FH(fh::immediateDestination)},
+  {K::IMMEDIATE_DESTINATION_PAD, "Immediate Destination is normally a space followed by the 9-digit routing number.", FH(fh::immediateDestination)},
+  {K::IMMEDIATE_ORIGIN, "Immediate Origin is blank.", FH(fh::immediateOrigin)},
+  {K::FILE_DATE, "File Creation Date \"{raw}\" is not a valid YYMMDD date.", FH(fh::fileCreationDate)},
+  {K::FILE_TIME, "File Creation Time \"{raw}\" is not a valid HHMM time.", FH(fh::fileCreationTime)},
+  {K::FILE_ID_MODIFIER, "File ID Modifier \"{raw}\" must be an uppercase letter A\u2013Z or digit 0\u20139.", FH(fh::fileIdModifier)},
+  {K::RECORD_SIZE, "Record Size must be \"094\" (found \"{raw}\").", FH(fh::recordSize)},
+  {K::BLOCKING_FACTOR, "Blocking Factor must be \"10\" (found \"{raw}\").", FH(fh::blockingFactor)},
+  {K::FORMAT_CODE, "Format Code must be \"1\" (found \"{raw}\").", FH(fh::formatCode)},
+
+  // Batch Header rules.
+  {K::SERVICE_CLASS, "Service Class Code \"{raw}\" is invalid (expected 200, 220, 225 or 280).", BH(bh::serviceClassCode)},
+  {K::COMPANY_NAME, "Company Name is blank.", BH(bh::companyName)},
+  {K::COMPANY_ID, "Company Identification is blank.", BH(bh::companyIdentification)},
+  {K::SEC_CODE, "Standard Entry Class code \"{raw}\" is not recognised.", BH(bh::secCode)},
+  {K::IAT_LIMITED, "IAT (international) batches use different record layouts; only structural checks and control totals are validated for this batch.", BH(bh::secCode)},
+  {K::ENTRY_DESCRIPTION, "Company Entry Description is blank (e.g. PAYROLL, VENDOR PMT).", BH(bh::companyEntryDescription)},
+  {K::EFFECTIVE_DATE, "Effective Entry Date \"{raw}\" is not a valid YYMMDD date.", BH(bh::effectiveEntryDate)},
+  computedBy(K::EFFECTIVE_WEEKEND, effectiveDate),
+  computedBy(K::EFFECTIVE_PAST, effectiveDate),
+  computedBy(K::EFFECTIVE_BEFORE_TODAY, effectiveDate),
+  {K::SETTLEMENT_DATE_SET, "Settlement Date is filled in. It is normally left blank for the ACH operator to insert.", BH(bh::settlementDate)},
+  {K::ORIGINATOR_STATUS, "Originator Status Code \"{raw}\" must be 0, 1 or 2.", BH(bh::originatorStatusCode)},
+  {K::ODFI_ID, "Originating DFI Identification \"{raw}\" must be 8 digits.", BH(bh::originatingDfi)},
+  {K::BATCH_NUMBER, "Batch Number \"{raw}\" must be 7 digits.", BH(bh::batchNumber)},
+
+  // Entry Detail rules.
+  {K::TRANSACTION_CODE, "Transaction Code \"{raw}\" is not valid.", ED(ed::transactionCode)},
+  {K::DEBIT_IN_CREDIT_BATCH, "Debit entry (code {trimmed}) in a credits-only batch (service class 220).", ED(ed::transactionCode)},
+  {K::CREDIT_IN_DEBIT_BATCH, "Credit entry (code {trimmed}) in a debits-only batch (service class 225).", ED(ed::transactionCode)},
+  {K::CREDIT_NOT_ALLOWED, "{other.trimmed} entries must be debits, but transaction code {trimmed} is a credit.", ED(ed::transactionCode), BH(bh::secCode)},
+  {K::RETURN_CODE, "Transaction code {trimmed} is a return/NOC code, which is normally created by a receiving bank, not an originator.", ED(ed::transactionCode)},
+  computedBy(K::RDFI_ID, rdfiId),
+  computedBy(K::ROUTING_CHECK_DIGIT, routingCheckDigit),
+  {K::ACCOUNT_BLANK, "DFI Account Number is blank.", ED(ed::dfiAccountNumber)},
+  {K::ACCOUNT_CHARS, "Account number contains unusual characters.", ED(ed::dfiAccountNumber)},
+  {K::ACCOUNT_ALIGN, "Account number should be left-justified.", ED(ed::dfiAccountNumber)},
+  {K::AMOUNT_FORMAT, "Amount \"{raw}\" must be 10 digits (cents, zero-padded, no decimal point).", ED(ed::amount)},
+  computedBy(K::PRENOTE_AMOUNT, prenoteAmount),
+  {K::ZERO_AMOUNT, "Live entry has a $0.00 amount.", ED(ed::amount)},
+  {K::RECEIVER_NAME, "Receiver name is blank.", ED(ed::receiverName)},
+  {K::RECEIVER_NAME_CTX, "Receiver name is blank.", CTX(ctx::receiverName)},
+  computedBy(K::ADDENDA_INDICATOR, addendaIndicator),
+  computedBy(K::ZERO_NEEDS_ADDENDA, zeroNeedsAddenda),
+  {K::TRACE_FORMAT, "Trace Number \"{raw}\" must be 15 digits.", ED(ed::traceNumber)},
+  computedBy(K::TRACE_ODFI, traceOdfi),
+  {K::TRACE_ORDER, "Trace numbers must be in ascending order within a batch.", ED(ed::traceNumber)},
+  {K::TRACE_DUPLICATE, "Duplicate trace number {raw} (also on line {param}).", ED(ed::traceNumber)},
+
+  // Addenda rules.
+  {K::UNEXPECTED_ADDENDA, "Addenda record follows an entry whose Addenda Record Indicator is 0."},
+  {K::TOO_MANY_ADDENDA, "{other.trimmed} entries may carry only one addenda record.", {}, BH(bh::secCode)},
+  computedBy(K::ADDENDA_SEQUENCE, addendaSequence),
+  computedBy(K::ADDENDA_ENTRY_SEQ, addendaEntrySeq),
+  {K::ADDENDA_TYPE_SEC, "Addenda type {trimmed} is only used with IAT entries.", {LI::ADDENDA_GENERIC, agen::addendaTypeCode}, {}, false},
+  {K::ADDENDA_TYPE, "Addenda Type Code \"{raw}\" is not recognised.", {LI::ADDENDA_GENERIC, agen::addendaTypeCode}},
+  computedBy(K::LOWERCASE, lowercase),
+};
+// clang-format on
+
+// What a placeholder reads and how it writes it.
+enum class Source : uint8_t { Own, Other, Param, Computed, Unknown };
+enum class Form : uint8_t { Raw, Trimmed, Number, Money };
+struct Placeholder {
+  std::string_view name;
+  Source source;
+  Form form;
+};
+constexpr Placeholder PLACEHOLDERS[] = {
+    {"raw", Source::Own, Form::Raw},
+    {"trimmed", Source::Own, Form::Trimmed},
+    {"number", Source::Own, Form::Number},
+    {"money", Source::Own, Form::Money},
+    {"other.raw", Source::Other, Form::Raw},
+    {"other.trimmed", Source::Other, Form::Trimmed},
+    {"other.number", Source::Other, Form::Number},
+    {"param", Source::Param, Form::Number},
+    {"computed", Source::Computed, Form::Number},
+    {"computed.money", Source::Computed, Form::Money},
+};
+constexpr Placeholder placeholder(std::string_view name) {
+  for (const Placeholder &p : PLACEHOLDERS)
+    if (p.name == name)
+      return p;
+  return {name, Source::Unknown, Form::Raw};
+}
+
+// Every kind has its row, in order; each row has a template or a function; every placeholder is
+// known, and the field it reads is given.
+constexpr bool messagesAreWhole() {
+  if (std::size(MESSAGES) != static_cast<size_t>(ISSUE_KIND_COUNT))
+    return false;
+  for (size_t k = 0; k < std::size(MESSAGES); ++k) {
+    const MessageRow &row = MESSAGES[k];
+    if (static_cast<size_t>(row.kind) != k || row.text.empty() == !row.compute)
+      return false;
+    for (size_t open = row.text.find('{'); open != std::string_view::npos;
+         open = row.text.find('{', open + 1)) {
+      const size_t close = row.text.find('}', open);
+      if (close == std::string_view::npos)
+        return false;
+      const Placeholder p = placeholder(row.text.substr(open + 1, close - open - 1));
+      if (p.source == Source::Unknown || (p.source == Source::Own && row.own.index < 0) ||
+          (p.source == Source::Other && row.other.index < 0))
+        return false;
+    }
+  }
+  return true;
+}
+static_assert(messagesAreWhole(), "MESSAGES needs one sound row per issue kind, in order");
+
+void appendValue(Render &r, Form form, std::u16string_view raw) {
+  switch (form) {
+  case Form::Raw:
+    r.m << raw;
+    return;
+  case Form::Trimmed:
+    r.m << trim(raw);
+    return;
+  case Form::Number:
+  case Form::Money:
+    // The checker raises these only for numeric fields; anything else is shown as it stands.
+    if (auto v = toInt(trim(raw)))
+      form == Form::Money ? r.m << formatMoney(static_cast<double>(*v)) : r.m << *v;
+    else
+      r.m << trim(raw);
+    return;
+  }
+}
+
+void appendNumber(Render &r, Form form, int64_t v) {
+  if (form == Form::Money)
+    r.m << formatMoney(static_cast<double>(v));
+  else
+    r.m << v;
+}
+
+void fill(Render &r, const MessageRow &row) {
+  std::string_view text = row.text;
+  for (;;) {
+    const size_t open = text.find('{');
+    r.m << text.substr(0, open);
+    if (open == std::string_view::npos)
+      break;
+    const size_t close = text.find('}', open);
+    const Placeholder p = placeholder(text.substr(open + 1, close - open - 1));
+    switch (p.source) {
+    case Source::Own:
+      appendValue(r, p.form, r.rec(row.own.layout).raw(row.own.index));
+      break;
+    case Source::Other:
+      appendValue(r, p.form, r.recAt(r.param(), row.other.layout).raw(row.other.index));
+      break;
+    case Source::Param:
+      appendNumber(r, p.form, r.param());
+      break;
+    case Source::Computed:
+      appendNumber(r, p.form, r.a.wideParams[r.param()]);
+      break;
+    case Source::Unknown:
+      break;
+    }
+    text.remove_prefix(close + 1);
+  }
+  if (row.own.index >= 0 && row.located)
+    r.mark(row.own.layout, row.own.index);
+}
 } // namespace
 
 std::string_view severityName(Severity s) {
@@ -83,515 +514,17 @@ Issue AchAnalysis::issue(size_t k) const {
   Issue out{info.severity, info.code, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   if (si.line != 0)
     out.line = si.line;
-  const uint32_t L = si.line;
-  const uint32_t P = si.param;
-  Msg m;
-  std::optional<FieldRef> f;
-
-  auto rec = [&](LayoutId l) { return record(L, layout(l)); };
-  auto recAt = [&](uint32_t line, LayoutId l) { return record(line, layout(l)); };
-  auto money = [](int64_t v) { return formatMoney(static_cast<double>(v)); };
-  auto entryLayoutAt = [&](uint32_t line) {
-    // The entry on this line belongs to the last batch opened before it.
-    auto b = batchOpenedBefore(line);
-    return b && batchIsCtx(*b) ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL;
-  };
-  // "<label> is <value> but the records add up to <computed>." or the format message.
-  auto total = [&](LayoutId l, int idx, std::string_view label, bool isMoney, bool mismatch) {
-    Record r = rec(l);
-    f = fieldOf(l, idx);
-    std::u16string_view raw = r.raw(idx);
-    if (!mismatch) {
-      m << label << " \"" << raw << "\" must be numeric and zero-padded.";
-      return;
-    }
-    int64_t value = *toInt(raw);
-    int64_t computed = wideParams[P];
-    m << label << " is ";
-    if (isMoney)
-      m << money(value) << " but the records add up to " << money(computed) << ".";
-    else
-      m << value << " but the records add up to " << computed << ".";
-  };
-
-  using K = IssueKind;
-  using LI = LayoutId;
-  switch (si.kind) {
-  case K::BOM:
-    m << "File starts with a Unicode byte-order mark (BOM). Many banks reject this; save the file "
-         "as plain ASCII.";
-    break;
-  case K::NO_LINE_BREAKS:
-    m << "File has no line breaks; records were split every 94 characters.";
-    break;
-  case K::EMPTY:
-    m << "The file is empty.";
-    break;
-  case K::LINE_LENGTH: {
-    auto n = static_cast<int64_t>(line(L).size());
-    m << "Record is " << n << " characters long; every record must be exactly 94.";
-    if (n >= 1 && n <= 93)
-      m << " Trailing spaces may have been stripped by a text editor or spreadsheet.";
-    break;
-  }
-  case K::BAD_CHAR: {
-    char16_t c = line(L)[P - 1];
-    m << "Invalid character (code " << static_cast<int64_t>(c) << (c == 9 ? ", tab" : "")
-      << ") at position " << static_cast<int64_t>(P) << ". Only printable ASCII is allowed.";
-    break;
-  }
-  case K::NO_FILE_HEADER_FIRST:
-    m << "The first record must be a File Header (record type 1).";
-    break;
-  case K::NO_FILE_HEADER_NONE:
-    m << "No File Header (record type 1) found.";
-    break;
-  case K::DUP_FILE_HEADER:
-    m << "Duplicate File Header record.";
-    break;
-  case K::MISSING_BATCH_CONTROL_NEXT:
-    m << "Batch starting on line " << static_cast<int64_t>(P)
-      << " has no Batch Control record before the next Batch Header.";
-    break;
-  case K::MISSING_BATCH_CONTROL_PLAIN:
-    m << "Batch starting on line " << static_cast<int64_t>(P) << " has no Batch Control record.";
-    break;
-  case K::ENTRY_OUTSIDE_BATCH:
-    m << "Entry Detail record is not inside a batch.";
-    break;
-  case K::ADDENDA_ORPHAN:
-    m << "Addenda record does not follow an Entry Detail record.";
-    break;
-  case K::CONTROL_OUTSIDE_BATCH:
-    m << "Batch Control record without a matching Batch Header.";
-    break;
-  case K::PADDING_BEFORE_CONTROL:
-    m << "Padding line (all 9s) appears before the File Control record.";
-    break;
-  case K::AFTER_FILE_CONTROL:
-    m << "Unexpected record after the File Control record (only 9-filled padding lines may "
-         "follow).";
-    break;
-  case K::UNKNOWN_RECORD: {
-    char16_t c = static_cast<char16_t>(P);
-    m << "Unknown record type \"" << std::u16string_view(&c, 1)
-      << "\". Records must start with 1, 5, 6, 7, 8 or 9.";
-    break;
-  }
-  case K::ADDENDA_MISSING:
-    f = fieldOf(entryLayoutAt(L), entryLayoutAt(L) == LI::ENTRY_DETAIL_CTX ? ctx::addendaIndicator
-                                                                           : ed::addendaIndicator);
-    m << "Addenda Record Indicator is 1 but no addenda record follows this entry.";
-    break;
-  case K::NO_FILE_CONTROL:
-    m << "No File Control (record type 9) found.";
-    break;
-  case K::BATCH_ORDER:
-    f = fieldOf(LI::BATCH_HEADER, bh::batchNumber);
-    m << "Batch number " << rec(LI::BATCH_HEADER).trimmed(bh::batchNumber)
-      << " is not greater than the previous batch number; batch numbers should ascend.";
-    break;
-  case K::POSSIBLE_DUPLICATE: {
-    m << "Possible duplicate payment: same routing, account, amount and transaction code on lines ";
-    uint32_t n = dupLines[P];
-    for (uint32_t i = 0; i < n; ++i) {
-      if (i)
-        m << ", ";
-      m << static_cast<int64_t>(dupLines[P + 1 + i]);
-    }
-    m << ".";
-    break;
-  }
-  case K::CTX_ADDENDA_COUNT_CLOSE: {
-    f = fieldOf(LI::ENTRY_DETAIL_CTX, ctx::numberOfAddenda);
-    m << "CTX entry declares " << *toInt(rec(LI::ENTRY_DETAIL_CTX).trimmed(ctx::numberOfAddenda))
-      << " addenda records but has " << static_cast<int64_t>(P) << ".";
-    break;
-  }
-  case K::CTX_ADDENDA_COUNT_MORE:
-    m << "CTX entry declares "
-      << *toInt(recAt(P, LI::ENTRY_DETAIL_CTX).trimmed(ctx::numberOfAddenda))
-      << " addenda but more follow.";
-    break;
-  case K::EMPTY_BATCH:
-    m << "Batch contains no entries.";
-    break;
-  case K::BC_SERVICE_CLASS:
-    f = fieldOf(LI::BATCH_CONTROL, bc::serviceClassCode);
-    m << "Batch Control service class " << rec(LI::BATCH_CONTROL).trimmed(bc::serviceClassCode)
-      << " does not match the Batch Header ("
-      << recAt(P, LI::BATCH_HEADER).trimmed(bh::serviceClassCode) << ").";
-    break;
-  case K::BC_COUNT:
-    total(LI::BATCH_CONTROL, bc::entryAddendaCount, "Entry/Addenda Count", false, true);
-    break;
-  case K::BC_COUNT_FORMAT:
-    total(LI::BATCH_CONTROL, bc::entryAddendaCount, "Entry/Addenda Count", false, false);
-    break;
-  case K::BC_HASH:
-    total(LI::BATCH_CONTROL, bc::entryHash, "Entry Hash", false, true);
-    break;
-  case K::BC_HASH_FORMAT:
-    total(LI::BATCH_CONTROL, bc::entryHash, "Entry Hash", false, false);
-    break;
-  case K::BC_DEBIT:
-    total(LI::BATCH_CONTROL, bc::totalDebit, "Total Debit", true, true);
-    break;
-  case K::BC_DEBIT_FORMAT:
-    total(LI::BATCH_CONTROL, bc::totalDebit, "Total Debit", true, false);
-    break;
-  case K::BC_CREDIT:
-    total(LI::BATCH_CONTROL, bc::totalCredit, "Total Credit", true, true);
-    break;
-  case K::BC_CREDIT_FORMAT:
-    total(LI::BATCH_CONTROL, bc::totalCredit, "Total Credit", true, false);
-    break;
-  case K::BC_COMPANY_ID:
-    f = fieldOf(LI::BATCH_CONTROL, bc::companyIdentification);
-    m << "Batch Control Company Identification \""
-      << rec(LI::BATCH_CONTROL).trimmed(bc::companyIdentification)
-      << "\" does not match the Batch Header (\""
-      << recAt(P, LI::BATCH_HEADER).trimmed(bh::companyIdentification) << "\").";
-    break;
-  case K::BC_ODFI:
-    f = fieldOf(LI::BATCH_CONTROL, bc::originatingDfi);
-    m << "Batch Control Originating DFI does not match the Batch Header.";
-    break;
-  case K::BC_BATCH_NUMBER:
-    f = fieldOf(LI::BATCH_CONTROL, bc::batchNumber);
-    m << "Batch Control batch number " << rec(LI::BATCH_CONTROL).raw(bc::batchNumber)
-      << " does not match the Batch Header (" << recAt(P, LI::BATCH_HEADER).raw(bh::batchNumber)
-      << ").";
-    break;
-  case K::FC_BATCH_COUNT:
-    total(LI::FILE_CONTROL, fc::batchCount, "Batch Count", false, true);
-    break;
-  case K::FC_BATCH_COUNT_FORMAT:
-    total(LI::FILE_CONTROL, fc::batchCount, "Batch Count", false, false);
-    break;
-  case K::FC_BLOCK_COUNT:
-    total(LI::FILE_CONTROL, fc::blockCount, "Block Count", false, true);
-    break;
-  case K::FC_BLOCK_COUNT_FORMAT:
-    total(LI::FILE_CONTROL, fc::blockCount, "Block Count", false, false);
-    break;
-  case K::FC_COUNT:
-    total(LI::FILE_CONTROL, fc::entryAddendaCount, "Entry/Addenda Count", false, true);
-    break;
-  case K::FC_COUNT_FORMAT:
-    total(LI::FILE_CONTROL, fc::entryAddendaCount, "Entry/Addenda Count", false, false);
-    break;
-  case K::FC_HASH:
-    total(LI::FILE_CONTROL, fc::entryHash, "Entry Hash", false, true);
-    break;
-  case K::FC_HASH_FORMAT:
-    total(LI::FILE_CONTROL, fc::entryHash, "Entry Hash", false, false);
-    break;
-  case K::FC_DEBIT:
-    total(LI::FILE_CONTROL, fc::totalDebit, "Total Debit", true, true);
-    break;
-  case K::FC_DEBIT_FORMAT:
-    total(LI::FILE_CONTROL, fc::totalDebit, "Total Debit", true, false);
-    break;
-  case K::FC_CREDIT:
-    total(LI::FILE_CONTROL, fc::totalCredit, "Total Credit", true, true);
-    break;
-  case K::FC_CREDIT_FORMAT:
-    total(LI::FILE_CONTROL, fc::totalCredit, "Total Credit", true, false);
-    break;
-  case K::FC_RESERVED:
-    f = fieldOf(LI::FILE_CONTROL, fc::reserved);
-    m << "Reserved area of the File Control record should be blank.";
-    break;
-  case K::NOT_BLOCKED:
-    m << "File has " << static_cast<int64_t>(lineCount())
-      << " records, which is not a multiple of 10. Many banks require padding with lines of 94 "
-         "nines.";
-    break;
-  case K::EXTRA_PADDING:
-    m << "File contains a full block or more of unnecessary padding lines.";
-    break;
-
-  // File Header rules.
-  case K::PRIORITY_CODE:
-    f = fieldOf(LI::FILE_HEADER, fh::priorityCode);
-    m << "Priority Code is \"" << rec(LI::FILE_HEADER).raw(fh::priorityCode)
-      << "\"; it is normally \"01\".";
-    break;
-  case K::IMMEDIATE_DESTINATION:
-    f = fieldOf(LI::FILE_HEADER, fh::immediateDestination);
-    m << "Immediate Destination \"" << rec(LI::FILE_HEADER).raw(fh::immediateDestination)
-      << "\" must be a 9-digit routing number (usually preceded by a space).";
-    break;
-  case K::IMMEDIATE_DESTINATION_CHECK:
-    f = fieldOf(LI::FILE_HEADER, fh::immediateDestination);
-    m << "Immediate Destination " << rec(LI::FILE_HEADER).trimmed(fh::immediateDestination)
-      << " fails the ABA routing check digit. Confirm it with your bank.";
-    break;
-  case K::IMMEDIATE_DESTINATION_PAD:
-    f = fieldOf(LI::FILE_HEADER, fh::immediateDestination);
-    m << "Immediate Destination is normally a space followed by the 9-digit routing number.";
-    break;
-  case K::IMMEDIATE_ORIGIN:
-    f = fieldOf(LI::FILE_HEADER, fh::immediateOrigin);
-    m << "Immediate Origin is blank.";
-    break;
-  case K::FILE_DATE:
-    f = fieldOf(LI::FILE_HEADER, fh::fileCreationDate);
-    m << "File Creation Date \"" << rec(LI::FILE_HEADER).raw(fh::fileCreationDate)
-      << "\" is not a valid YYMMDD date.";
-    break;
-  case K::FILE_TIME:
-    f = fieldOf(LI::FILE_HEADER, fh::fileCreationTime);
-    m << "File Creation Time \"" << rec(LI::FILE_HEADER).raw(fh::fileCreationTime)
-      << "\" is not a valid HHMM time.";
-    break;
-  case K::FILE_ID_MODIFIER:
-    f = fieldOf(LI::FILE_HEADER, fh::fileIdModifier);
-    m << "File ID Modifier \"" << rec(LI::FILE_HEADER).raw(fh::fileIdModifier)
-      << "\" must be an uppercase letter A\u2013Z or digit 0\u20139.";
-    break;
-  case K::RECORD_SIZE:
-    f = fieldOf(LI::FILE_HEADER, fh::recordSize);
-    m << "Record Size must be \"094\" (found \"" << rec(LI::FILE_HEADER).raw(fh::recordSize)
-      << "\").";
-    break;
-  case K::BLOCKING_FACTOR:
-    f = fieldOf(LI::FILE_HEADER, fh::blockingFactor);
-    m << "Blocking Factor must be \"10\" (found \"" << rec(LI::FILE_HEADER).raw(fh::blockingFactor)
-      << "\").";
-    break;
-  case K::FORMAT_CODE:
-    f = fieldOf(LI::FILE_HEADER, fh::formatCode);
-    m << "Format Code must be \"1\" (found \"" << rec(LI::FILE_HEADER).raw(fh::formatCode)
-      << "\").";
-    break;
-
-  // Batch Header rules.
-  case K::SERVICE_CLASS:
-    f = fieldOf(LI::BATCH_HEADER, bh::serviceClassCode);
-    m << "Service Class Code \"" << rec(LI::BATCH_HEADER).raw(bh::serviceClassCode)
-      << "\" is invalid (expected 200, 220, 225 or 280).";
-    break;
-  case K::COMPANY_NAME:
-    f = fieldOf(LI::BATCH_HEADER, bh::companyName);
-    m << "Company Name is blank.";
-    break;
-  case K::COMPANY_ID:
-    f = fieldOf(LI::BATCH_HEADER, bh::companyIdentification);
-    m << "Company Identification is blank.";
-    break;
-  case K::SEC_CODE:
-    f = fieldOf(LI::BATCH_HEADER, bh::secCode);
-    m << "Standard Entry Class code \"" << rec(LI::BATCH_HEADER).raw(bh::secCode)
-      << "\" is not recognised.";
-    break;
-  case K::IAT_LIMITED:
-    f = fieldOf(LI::BATCH_HEADER, bh::secCode);
-    m << "IAT (international) batches use different record layouts; only structural checks and "
-         "control totals are validated for this batch.";
-    break;
-  case K::ENTRY_DESCRIPTION:
-    f = fieldOf(LI::BATCH_HEADER, bh::companyEntryDescription);
-    m << "Company Entry Description is blank (e.g. PAYROLL, VENDOR PMT).";
-    break;
-  case K::EFFECTIVE_DATE:
-    f = fieldOf(LI::BATCH_HEADER, bh::effectiveEntryDate);
-    m << "Effective Entry Date \"" << rec(LI::BATCH_HEADER).raw(bh::effectiveEntryDate)
-      << "\" is not a valid YYMMDD date.";
-    break;
-  case K::EFFECTIVE_WEEKEND:
-  case K::EFFECTIVE_PAST:
-  case K::EFFECTIVE_BEFORE_TODAY: {
-    f = fieldOf(LI::BATCH_HEADER, bh::effectiveEntryDate);
-    std::u16string iso = isoDate(*parseYYMMDD(rec(LI::BATCH_HEADER).raw(bh::effectiveEntryDate)));
-    m << "Effective Entry Date " << iso;
-    if (si.kind == K::EFFECTIVE_WEEKEND)
-      m << " falls on a weekend; it will settle on the next banking day.";
-    else if (si.kind == K::EFFECTIVE_PAST)
-      m << " is before the file creation date; the bank will treat it as stale-dated.";
-    else
-      m << " is in the past.";
-    break;
-  }
-  case K::SETTLEMENT_DATE_SET:
-    f = fieldOf(LI::BATCH_HEADER, bh::settlementDate);
-    m << "Settlement Date is filled in. It is normally left blank for the ACH operator to insert.";
-    break;
-  case K::ORIGINATOR_STATUS:
-    f = fieldOf(LI::BATCH_HEADER, bh::originatorStatusCode);
-    m << "Originator Status Code \"" << rec(LI::BATCH_HEADER).raw(bh::originatorStatusCode)
-      << "\" must be 0, 1 or 2.";
-    break;
-  case K::ODFI_ID:
-    f = fieldOf(LI::BATCH_HEADER, bh::originatingDfi);
-    m << "Originating DFI Identification \"" << rec(LI::BATCH_HEADER).raw(bh::originatingDfi)
-      << "\" must be 8 digits.";
-    break;
-  case K::BATCH_NUMBER:
-    f = fieldOf(LI::BATCH_HEADER, bh::batchNumber);
-    m << "Batch Number \"" << rec(LI::BATCH_HEADER).raw(bh::batchNumber) << "\" must be 7 digits.";
-    break;
-
-  // Entry Detail rules.
-  case K::TRANSACTION_CODE:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::transactionCode);
-    m << "Transaction Code \"" << rec(LI::ENTRY_DETAIL).raw(ed::transactionCode)
-      << "\" is not valid.";
-    break;
-  case K::DEBIT_IN_CREDIT_BATCH:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::transactionCode);
-    m << "Debit entry (code " << rec(LI::ENTRY_DETAIL).trimmed(ed::transactionCode)
-      << ") in a credits-only batch (service class 220).";
-    break;
-  case K::CREDIT_IN_DEBIT_BATCH:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::transactionCode);
-    m << "Credit entry (code " << rec(LI::ENTRY_DETAIL).trimmed(ed::transactionCode)
-      << ") in a debits-only batch (service class 225).";
-    break;
-  case K::CREDIT_NOT_ALLOWED:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::transactionCode);
-    m << recAt(P, LI::BATCH_HEADER).trimmed(bh::secCode)
-      << " entries must be debits, but transaction code "
-      << rec(LI::ENTRY_DETAIL).trimmed(ed::transactionCode) << " is a credit.";
-    break;
-  case K::RETURN_CODE:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::transactionCode);
-    m << "Transaction code " << rec(LI::ENTRY_DETAIL).trimmed(ed::transactionCode)
-      << " is a return/NOC code, which is normally created by a receiving bank, not an "
-         "originator.";
-    break;
-  case K::RDFI_ID: {
-    Record r = rec(LI::ENTRY_DETAIL);
-    f = FieldRef{4, 12, "Receiving DFI Identification"};
-    m << "Receiving routing number \"" << r.raw(ed::rdfiId) << r.raw(ed::checkDigit)
-      << "\" must be 9 digits.";
-    break;
-  }
-  case K::ROUTING_CHECK_DIGIT: {
-    Record r = rec(LI::ENTRY_DETAIL);
-    f = FieldRef{4, 12, "Routing Number"};
-    m << "Routing number " << r.raw(ed::rdfiId) << r.raw(ed::checkDigit)
-      << " fails the ABA check digit (expected "
-      << static_cast<int64_t>(abaCheckDigit(r.raw(ed::rdfiId)))
-      << "). This entry will be rejected.";
-    break;
-  }
-  case K::ACCOUNT_BLANK:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::dfiAccountNumber);
-    m << "DFI Account Number is blank.";
-    break;
-  case K::ACCOUNT_CHARS:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::dfiAccountNumber);
-    m << "Account number contains unusual characters.";
-    break;
-  case K::ACCOUNT_ALIGN:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::dfiAccountNumber);
-    m << "Account number should be left-justified.";
-    break;
-  case K::AMOUNT_FORMAT:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::amount);
-    m << "Amount \"" << rec(LI::ENTRY_DETAIL).raw(ed::amount)
-      << "\" must be 10 digits (cents, zero-padded, no decimal point).";
-    break;
-  case K::PRENOTE_AMOUNT: {
-    Record r = rec(LI::ENTRY_DETAIL);
-    f = fieldOf(LI::ENTRY_DETAIL, ed::amount);
-    const TransactionCodeInfo *tx = lookupTransactionCode(r.raw(ed::transactionCode));
-    m << "Transaction code " << r.trimmed(ed::transactionCode) << " (" << (tx ? tx->label : "")
-      << ") must have a zero amount.";
-    break;
-  }
-  case K::ZERO_AMOUNT:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::amount);
-    m << "Live entry has a $0.00 amount.";
-    break;
-  case K::RECEIVER_NAME:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::receiverName);
-    m << "Receiver name is blank.";
-    break;
-  case K::RECEIVER_NAME_CTX:
-    f = fieldOf(LI::ENTRY_DETAIL_CTX, ctx::receiverName);
-    m << "Receiver name is blank.";
-    break;
-  case K::ADDENDA_INDICATOR: {
-    LI l = entryLayoutAt(L);
-    int idx = l == LI::ENTRY_DETAIL_CTX ? ctx::addendaIndicator : ed::addendaIndicator;
-    f = fieldOf(l, idx);
-    m << "Addenda Record Indicator \"" << rec(l).raw(idx) << "\" must be 0 or 1.";
-    break;
-  }
-  case K::ZERO_NEEDS_ADDENDA: {
-    LI l = entryLayoutAt(L);
-    f = fieldOf(l, l == LI::ENTRY_DETAIL_CTX ? ctx::addendaIndicator : ed::addendaIndicator);
-    m << "Zero-dollar remittance entries must carry an addenda record.";
-    break;
-  }
-  case K::TRACE_FORMAT:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::traceNumber);
-    m << "Trace Number \"" << rec(LI::ENTRY_DETAIL).raw(ed::traceNumber) << "\" must be 15 digits.";
-    break;
-  case K::TRACE_ODFI:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::traceNumber);
-    m << "Trace Number should start with the Originating DFI ID "
-      << recAt(P, LI::BATCH_HEADER).raw(bh::originatingDfi) << " (found "
-      << rec(LI::ENTRY_DETAIL).raw(ed::traceNumber).substr(0, 8) << ").";
-    break;
-  case K::TRACE_ORDER:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::traceNumber);
-    m << "Trace numbers must be in ascending order within a batch.";
-    break;
-  case K::TRACE_DUPLICATE:
-    f = fieldOf(LI::ENTRY_DETAIL, ed::traceNumber);
-    m << "Duplicate trace number " << rec(LI::ENTRY_DETAIL).raw(ed::traceNumber)
-      << " (also on line " << static_cast<int64_t>(P) << ").";
-    break;
-
-  // Addenda rules.
-  case K::UNEXPECTED_ADDENDA:
-    m << "Addenda record follows an entry whose Addenda Record Indicator is 0.";
-    break;
-  case K::TOO_MANY_ADDENDA:
-    m << recAt(P, LI::BATCH_HEADER).trimmed(bh::secCode)
-      << " entries may carry only one addenda record.";
-    break;
-  case K::ADDENDA_SEQUENCE: {
-    f = fieldOf(LI::ADDENDA_05, a05::addendaSequenceNumber);
-    std::u16string seq;
-    appendInt(seq, P);
-    while (seq.size() < 4)
-      seq.insert(seq.begin(), u'0');
-    m << "Addenda Sequence Number should be " << seq << " (found \""
-      << rec(LI::ADDENDA_05).raw(a05::addendaSequenceNumber) << "\").";
-    break;
-  }
-  case K::ADDENDA_ENTRY_SEQ:
-    f = fieldOf(LI::ADDENDA_05, a05::entryDetailSequenceNumber);
-    m << "Entry Detail Sequence Number should be "
-      << recAt(P, LI::ENTRY_DETAIL).view().substr(87, 7)
-      << " (last 7 digits of the entry's trace number), found \""
-      << rec(LI::ADDENDA_05).raw(a05::entryDetailSequenceNumber) << "\".";
-    break;
-  case K::ADDENDA_TYPE_SEC:
-    m << "Addenda type " << rec(LI::ADDENDA_GENERIC).trimmed(agen::addendaTypeCode)
-      << " is only used with IAT entries.";
-    break;
-  case K::ADDENDA_TYPE:
-    f = fieldOf(LI::ADDENDA_GENERIC, agen::addendaTypeCode);
-    m << "Addenda Type Code \"" << rec(LI::ADDENDA_GENERIC).raw(agen::addendaTypeCode)
-      << "\" is not recognised.";
-    break;
-  case K::LOWERCASE: {
-    f = fieldOf(static_cast<LI>(P >> 8), static_cast<int>(P & 0xFF));
-    m << f->label << " contains lowercase letters; some banks only accept uppercase.";
-    break;
-  }
-  }
-  out.message = std::move(m.s);
-  if (f && out.line) {
-    out.start = f->start;
-    out.end = f->end;
-    out.field = f->label;
+  Render r{*this, si, {}, std::nullopt};
+  const MessageRow &row = MESSAGES[static_cast<size_t>(si.kind)];
+  if (row.compute)
+    row.compute(r);
+  else
+    fill(r, row);
+  out.message = std::move(r.m.s);
+  if (r.field && out.line) {
+    out.start = r.field->start;
+    out.end = r.field->end;
+    out.field = r.field->label;
   }
   return out;
 }

@@ -33,8 +33,7 @@ void Analyzer::checkLowercase(const Layout &l, uint32_t lineNo, int skipField) {
       continue;
     for (int c = f.start - 1; c < f.end; ++c)
       if (static_cast<char16_t>(r[c] - u'a') < 26) {
-        add(IssueKind::LOWERCASE, lineNo,
-            (static_cast<uint32_t>(l.id) << 8) | static_cast<uint32_t>(i));
+        add(IssueKind::LOWERCASE, lineNo, fieldParam(l.id, i));
         return;
       }
   }

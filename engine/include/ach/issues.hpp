@@ -4,6 +4,7 @@
 // from the analysed text, so millions of findings stay cheap.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -139,26 +140,45 @@ const IssueKindInfo &kindInfo(IssueKind k);
 // The distinct issue codes, each with its severity (99 of them).
 std::span<const IssueKindInfo> issueCodes();
 
-// One stored finding. line 0 means "no line". param is one 32-bit word whose meaning the kind
-// fixes (the writer in analyze.cpp/rules.cpp and the reader in AchAnalysis::issue agree on it):
+// One stored finding: 12 bytes. line 0 means "no line". param is one 32-bit word whose meaning
+// the kind fixes; the checker (analyze.cpp, rules.cpp) writes it and the kind's row in issues.cpp
+// reads it:
 //
-//   kind                                      param
-//   most kinds                                unused (0): the message reads the record on `line`
-//   BAD_CHAR                                  1-based column of the character on `line`
-//   UNKNOWN_RECORD                            the UTF-16 unit of the unknown record type
-//   MISSING_BATCH_CONTROL_*                   the line of the batch's header
-//   kinds naming the batch's header or the    the line of that header / that CTX entry
-//     CTX entry (e.g. CTX_ADDENDA_COUNT_MORE)
-//   CTX_ADDENDA_COUNT_CLOSE                   how many addenda the entry really has
-//   ADDENDA_SEQUENCE                          the sequence number the addenda should carry
-//   control-total mismatches                  index into AchAnalysis::wideParams, which holds the
-//                                             computed total (it may not fit 32 bits)
-//   LOWERCASE                                 layout id << 8 | field index within that layout
+//   kind                                        param
+//   BAD_CHAR                                    1-based column of the character on `line`
+//   UNKNOWN_RECORD                              the UTF-16 unit of the unknown record type
+//   MISSING_BATCH_CONTROL_*, BC_SERVICE_CLASS,  the line of the batch's header
+//     BC_COMPANY_ID, BC_BATCH_NUMBER,
+//     CREDIT_NOT_ALLOWED, TRACE_ODFI,
+//     TOO_MANY_ADDENDA
+//   CTX_ADDENDA_COUNT_MORE, ADDENDA_ENTRY_SEQ   the line of the entry the addenda belong to
+//   TRACE_DUPLICATE                             the line where the trace number first appeared
+//   CTX_ADDENDA_COUNT_CLOSE                     how many addenda the entry really has
+//   ADDENDA_SEQUENCE                            the sequence number the addenda should carry
+//   BC_/FC_ total mismatches (not _FORMAT)      index into AchAnalysis::wideParams, which holds
+//                                               the computed total (it may not fit 32 bits)
+//   POSSIBLE_DUPLICATE                          index into AchAnalysis::dupLines of the group:
+//                                               its count, then its lines
+//   LOWERCASE                                   fieldParam(layout, index) of the field, packed as
+//                                                 bits 15..8 layout id | bits 7..0 field index
+//   every other kind                            0; the message reads the record on `line`
 struct StoredIssue {
   uint32_t line;
   uint32_t param;
   IssueKind kind;
 };
+
+enum class LayoutId : uint8_t;
+// LOWERCASE's param: the field's layout and its index in that layout (layouts have < 256 fields).
+constexpr uint32_t fieldParam(LayoutId layout, size_t index) {
+  return static_cast<uint32_t>(layout) << 8 | static_cast<uint32_t>(index & 0xFF);
+}
+constexpr LayoutId paramLayout(uint32_t param) {
+  return static_cast<LayoutId>(param >> 8 & 0xFF);
+}
+constexpr int paramFieldIndex(uint32_t param) {
+  return static_cast<int>(param & 0xFF);
+}
 
 // One finding as shown to the user.
 struct Issue {
