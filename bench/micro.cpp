@@ -99,7 +99,7 @@ void BM_EntryFieldHelpers(benchmark::State &s) {
     int64_t acc = 0;
     for (const ach::Record &r : recs) {
       acc += ach::lookupTransactionCode(r.raw(ach::ed::transactionCode)) != nullptr;
-      acc += ach::isValidRouting(r.view().substr(3, 9));
+      acc += ach::isValidRouting(r.raw(ach::entryRouting()));
       acc += ach::toInt(r.raw(ach::ed::amount)).value_or(0);
       acc += static_cast<int64_t>(r.trimmed(ach::ed::receiverName).size());
       acc += ach::isDigits(r.raw(ach::ed::traceNumber));

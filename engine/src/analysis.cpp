@@ -1,6 +1,9 @@
 // The analysis's accessors: lines, records, and what a batch or an entry holds, read from the
 // analysed text and its offset arrays on demand.
 #include "ach/analysis.hpp"
+
+#include "ach/record.hpp"
+
 #include <algorithm>
 
 namespace ach {
@@ -104,10 +107,8 @@ EntryValues AchAnalysis::entryValues(size_t e) const {
   Record r = record(entries[e].line, layout(LayoutId::ENTRY_DETAIL));
   EntryValues v;
   v.tx = lookupTransactionCode(r.raw(ed::transactionCode));
-  v.routing = std::u16string(r.view().substr(3, 9));
-  std::u16string_view amt = r.raw(ed::amount);
-  if (amt.size() == 10 && isDigits(amt))
-    v.amountCents = toInt(amt);
+  v.routing = std::u16string(r.raw(entryRouting()));
+  v.amountCents = readNumber(r.view(), r.layout->fields[ed::amount]);
   return v;
 }
 
@@ -119,9 +120,8 @@ std::optional<BatchTotals> AchAnalysis::batchComputed(size_t b) const {
     ++t.entryCount;
     t.entryAddendaCount += 1 + static_cast<int64_t>(entryAddendaEnd(e) - entries[e].firstAddenda);
     Record r = record(entries[e].line, layout(LayoutId::ENTRY_DETAIL));
-    std::u16string_view rdfi = r.raw(ed::rdfiId);
-    if (rdfi.size() == 8 && isDigits(rdfi))
-      t.entryHash += *toInt(rdfi);
+    if (auto rdfi = readNumber(r.view(), r.layout->fields[ed::rdfiId]))
+      t.entryHash += *rdfi;
     EntryValues v = entryValues(e);
     if (v.tx && v.amountCents)
       (v.tx->direction == Direction::Debit ? t.totalDebit : t.totalCredit) += *v.amountCents;

@@ -211,8 +211,7 @@ void Analyzer::openBatch(uint32_t lineNo) {
   batch_.ctx = batch_.sec == u"CTX";
   batch_.iat = batch_.sec == u"IAT";
   batch_.debitOnly = isDebitOnlySec(batch_.sec);
-  batch_.odfiDigits = fieldText(h, bhl.fields[bh::originatingDfi]).size() == 8 &&
-                      isDigits(fieldText(h, bhl.fields[bh::originatingDfi]));
+  batch_.odfiDigits = readNumber(h, bhl.fields[bh::originatingDfi]).has_value();
   batch_.totals = {};
   batch_.prevTraceValid = false;
   batch_.prevTraceLine = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ach/analysis.hpp"
+#include "ach/record.hpp"
 #include "flat_map.hpp"
 
 namespace ach::detail {
@@ -63,7 +64,7 @@ private:
     bool ctx = false, iat = false, debitOnly = false, odfiDigits = false;
     Totals totals;
     uint32_t prevTraceLine = 0; // the previous entry of the batch, 0 for none
-    std::array<char16_t, 15> prevTrace{};
+    std::array<char16_t, TRACE_NUMBER_WIDTH> prevTrace{};
     bool prevTraceValid = false;
   } batch_;
 

@@ -12,6 +12,12 @@ namespace {
 
 constexpr std::string_view SKIP_ACCOUNT[] = {"dfiAccountNumber"};
 
+// The records whose alphanumeric fields the repair upper-cases: the headers and the entries.
+bool upperCased(LayoutId id) {
+  return id == LayoutId::FILE_HEADER || id == LayoutId::BATCH_HEADER ||
+         id == LayoutId::ENTRY_DETAIL || id == LayoutId::ENTRY_DETAIL_CTX;
+}
+
 // Folds one span of the record in place of itself, refitted to the span's length, so that a
 // character folding to more or fewer characters never moves the columns after it.
 void foldSpan(std::u16string &out, std::u16string_view span) {
@@ -138,7 +144,7 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     converted += converted1;
     fitted += fitted1;
     if (rec[0] == u'5')
-      sec = std::u16string(trim(view.substr(50, 3)));
+      sec = readTrimmed(view, field(LayoutId::BATCH_HEADER, bh::secCode));
     if (isPaddingRecord(view)) {
       out.resize(at);
       if (!fileControlSeen)
@@ -147,21 +153,8 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     }
     if (rec[0] == u'9')
       fileControlSeen = true;
-    const Layout *l = nullptr;
-    switch (rec[0]) {
-    case u'1':
-      l = &layout(LayoutId::FILE_HEADER);
-      break;
-    case u'5':
-      l = &layout(LayoutId::BATCH_HEADER);
-      break;
-    case u'6':
-      l = &layout(sec == u"CTX" ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
-      break;
-    default:
-      break;
-    }
-    if (l && uppercaseLayoutFields(rec, *l, SKIP_ACCOUNT))
+    const Layout *l = layoutForLine(view, sec);
+    if (l && upperCased(l->id) && uppercaseLayoutFields(rec, *l, SKIP_ACCOUNT))
       ++upper;
     out += u"\r\n";
   };

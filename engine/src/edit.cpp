@@ -2,6 +2,7 @@
 // record and the padding over all of them.
 #include "ach/edit.hpp"
 
+#include "ach/amount.hpp"
 #include "ach/analysis.hpp"
 #include "ach/fold.hpp"
 #include "ach/recalc.hpp"
@@ -14,9 +15,6 @@ namespace ach {
 namespace {
 
 using View = std::u16string_view;
-
-constexpr int64_t MAX_AMOUNT_CENTS = 9'999'999'999; // 10 digits
-constexpr int64_t MAX_TRACE_SEQUENCE = 9'999'999;   // 7 digits
 
 std::u16string msg(std::string_view utf8) {
   return u16(utf8);
@@ -89,14 +87,28 @@ EditResult finish(View input, std::vector<std::u16string> lines) {
   return written(input, joinRecords(r.body));
 }
 
+// A Batch Header's field, as far as the line holds it.
+View headerField(View line, int index) {
+  return readTrimmed(line, field(LayoutId::BATCH_HEADER, index));
+}
+
+bool isCtxHeader(View line) {
+  return headerField(line, bh::secCode) == u"CTX";
+}
+
 // Whether the batch that holds record i (the last Batch Header before it) is a CTX batch.
 bool inCtxBatch(const std::vector<std::u16string> &lines, size_t i) {
   for (size_t k = i; k-- > 0;) {
     const std::u16string &l = lines[k];
     if (!l.empty() && l[0] == u'5')
-      return l.size() >= 53 && trim(View(l).substr(50, 3)) == u"CTX";
+      return isCtxHeader(l);
   }
   return false;
+}
+
+// An entry's field by its key, in the layout of its batch.
+const FieldDef &entryField(bool ctx, std::string_view key) {
+  return *fieldDef(layout(ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL), key);
 }
 
 std::u16string foldedTrimmed(View s) {
@@ -134,23 +146,21 @@ std::optional<std::u16string> checkAccount(const std::optional<std::u16string> &
   if (out.account.empty())
     return msg("Account number cannot be blank.");
   // Cutting an account number to its field would pay another account.
-  if (out.account.size() > 17)
+  if (out.account.size() >
+      static_cast<size_t>(field(LayoutId::ENTRY_DETAIL, ed::dfiAccountNumber).width()))
     return quoted("Account number ", *account, " is longer than 17 characters.");
   return std::nullopt;
 }
 
-// An amount must be a finite number of cents, not below zero, that fits the 10-digit field
-// once rounded to whole cents (halves up).
 std::optional<std::u16string> checkAmount(const std::optional<double> &amount, CheckedEntry &out) {
   if (!amount)
     return std::nullopt;
-  double v = *amount;
-  if (!std::isfinite(v) || v < 0)
+  const Cents c = centsOfNumber(*amount);
+  if (c.status == Cents::Invalid)
     return msg("Amount must be zero or positive.");
-  double rounded = std::floor(v + 0.5);
-  if (rounded > static_cast<double>(MAX_AMOUNT_CENTS))
+  if (c.status == Cents::TooLarge)
     return msg("Amount is too large for the 10-digit amount field (at most $99,999,999.99).");
-  out.cents = static_cast<int64_t>(rounded);
+  out.cents = c.value;
   return std::nullopt;
 }
 
@@ -158,16 +168,10 @@ std::u16string foldedUpper(View s) {
   return asciiUpper(toAsciiSafe(s));
 }
 
-void writeNumber(std::u16string &line, int start, int end, int64_t v) {
-  // Callers have checked the width, so the value always fits.
-  setSlice(line, start, end, zp(v, end - start + 1).value_or(u""));
-}
-
-// The trace sequence of an entry (columns 88-94): digits only once trimmed, blank counting as
+// The sequence number of an entry's trace number: digits only once trimmed, blank counting as
 // 0; anything else has no value.
-std::optional<int64_t> traceSequence(View line) {
-  View seq = line.size() > 87 ? line.substr(87, 7) : View{};
-  seq = trim(seq);
+std::optional<int64_t> sequenceOf(View line) {
+  View seq = readTrimmed(line, traceSequence());
   if (seq.empty())
     return 0;
   return toInt(seq);
@@ -191,28 +195,26 @@ EditResult updateAchEntry(View text, int64_t lineNumber, const EntryPatch &patch
   CheckedEntry c;
   if (auto m = checkCode(patch.transactionCode))
     return refuse(text, *m);
+  const bool ctx = inCtxBatch(lines, i);
+  auto put = [&](std::string_view key, View value) { writeText(rec, entryField(ctx, key), value); };
   if (patch.transactionCode)
-    setSlice(rec, 2, 3, *patch.transactionCode);
+    put("transactionCode", *patch.transactionCode);
   if (auto m = checkRouting(patch.routing, c))
     return refuse(text, *m);
   if (patch.routing)
-    setSlice(rec, 4, 12, c.routing);
+    writeText(rec, entryRouting(), c.routing);
   if (auto m = checkAccount(patch.account, c))
     return refuse(text, *m);
   if (patch.account)
-    setSlice(rec, 13, 29, c.account);
+    put("dfiAccountNumber", c.account);
   if (auto m = checkAmount(patch.amountCents, c))
     return refuse(text, *m);
   if (patch.amountCents)
-    writeNumber(rec, 30, 39, c.cents);
+    writeNumber(rec, entryField(ctx, "amount"), c.cents);
   if (patch.identificationNumber)
-    setSlice(rec, 40, 54, foldedUpper(*patch.identificationNumber));
-  if (patch.receiverName) {
-    if (inCtxBatch(lines, i))
-      setSlice(rec, 59, 74, foldedUpper(*patch.receiverName));
-    else
-      setSlice(rec, 55, 76, foldedUpper(*patch.receiverName));
-  }
+    put("identificationNumber", foldedUpper(*patch.identificationNumber));
+  if (patch.receiverName)
+    put("receiverName", foldedUpper(*patch.receiverName));
   lines[i] = std::move(rec);
   return finish(text, std::move(lines));
 }
@@ -250,13 +252,13 @@ EditResult addAchEntry(View text, const EntryPatch &entry, int64_t batchIndex) {
     if (l[0] == u'5') {
       ++batchNo;
       if (batchNo == batchIndex) {
-        odfi = trim(l.size() > 79 ? l.substr(79, 8) : View{});
+        odfi = headerField(l, bh::originatingDfi);
         if (odfi.empty())
           odfi = u"02100002";
-        ctx = l.size() >= 53 && trim(l.substr(50, 3)) == u"CTX";
+        ctx = isCtxHeader(l);
       }
     } else if (l[0] == u'6') {
-      if (auto seq = traceSequence(l); seq && *seq > highest)
+      if (auto seq = sequenceOf(l); seq && *seq > highest)
         highest = *seq;
     } else if (l[0] == u'8' && batchNo == batchIndex && batchIndex >= 1 && !insertAt) {
       insertAt = i;
@@ -264,26 +266,25 @@ EditResult addAchEntry(View text, const EntryPatch &entry, int64_t batchIndex) {
   }
   if (!insertAt)
     return refuse(text, msg("Could not find a valid batch (5/8 records) to add the entry to."));
-  if (highest >= MAX_TRACE_SEQUENCE)
+  if (!fitsField(traceSequence(), highest + 1))
     return refuse(text, msg("No trace sequence number is left: the file already uses 9999999."));
 
-  std::u16string rec(RECORD_LENGTH, u' ');
-  rec[0] = u'6';
-  setSlice(rec, 2, 3, code);
-  setSlice(rec, 4, 12, c.routing);
-  setSlice(rec, 13, 29, c.account);
-  writeNumber(rec, 30, 39, c.cents);
-  setSlice(rec, 40, 54, foldedUpper(entry.identificationNumber.value_or(u"")));
-  if (ctx) {
-    // No addenda: a count of 0000 agrees with the entry, and the reserved field stays blank.
-    setSlice(rec, 55, 58, u"0000");
-    setSlice(rec, 59, 74, name);
-  } else {
-    setSlice(rec, 55, 76, name);
-  }
-  rec[78] = u'0';
-  setSlice(rec, 80, 87, odfi);
-  writeNumber(rec, 88, 94, highest + 1);
+  // Every value has been checked against its field's width.
+  std::u16string rec = blankRecord(ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL);
+  auto put = [&](std::string_view key, View value) { writeText(rec, entryField(ctx, key), value); };
+  put("transactionCode", code);
+  writeText(rec, entryRouting(), c.routing);
+  put("dfiAccountNumber", c.account);
+  writeNumber(rec, entryField(ctx, "amount"), c.cents);
+  put("identificationNumber", foldedUpper(entry.identificationNumber.value_or(u"")));
+  // No addenda: in a CTX batch a count of 0000 agrees with the entry, and the reserved field
+  // stays blank.
+  if (ctx)
+    writeNumber(rec, entryField(ctx, "numberOfAddenda"), 0);
+  put("receiverName", name);
+  writeNumber(rec, entryField(ctx, "addendaIndicator"), 0);
+  writeText(rec, traceOdfi(), odfi);
+  writeNumber(rec, traceSequence(), highest + 1);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), std::move(rec));
   return finish(text, std::move(lines));
 }

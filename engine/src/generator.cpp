@@ -21,11 +21,6 @@ constexpr BankPreset BANK_PRESETS[] = {
     {"bofa", "Bank of America (Unbalanced)", "026009593", "BANK OF AMERICA", false},
 };
 
-constexpr int64_t MAX_ENTRY_CENTS = 9'999'999'999;   // ten digits
-constexpr int64_t MAX_TOTAL_CENTS = 999'999'999'999; // twelve digits
-constexpr int64_t MAX_BATCH_RECORDS = 999'999;       // six digits of the Batch Control
-constexpr size_t MAX_AMOUNT_DIGITS = 12;             // beyond this the text is too large anyway
-
 // Folded to ASCII and trimmed: what a required text is checked on, so that a name folding to
 // nothing but spaces counts as blank.
 std::u16string folded(std::u16string_view s) {
@@ -44,11 +39,8 @@ std::optional<std::u16string> effectiveYYMMDD(std::u16string_view raw) {
   std::u16string_view s = trim(raw);
   if (s.size() == 6 && parseYYMMDD(s))
     return std::u16string(s);
-  if (s.size() == 10 && s[4] == u'-' && s[7] == u'-' && isDigits(s.substr(0, 4)) &&
-      isDigits(s.substr(5, 2)) && isDigits(s.substr(8, 2)) && s.substr(0, 2) == u"20") {
-    std::u16string yymmdd = std::u16string(s.substr(2, 2)) + std::u16string(s.substr(5, 2)) +
-                            std::u16string(s.substr(8, 2));
-    if (parseYYMMDD(yymmdd))
+  if (std::optional<std::u16string> yymmdd = yymmddOfIsoDay(s); yymmdd && s.starts_with(u"20")) {
+    if (parseYYMMDD(*yymmdd))
       return yymmdd;
   }
   return std::nullopt;
@@ -89,21 +81,6 @@ std::optional<std::string_view> prenoteOf(std::string_view code) {
   return std::nullopt;
 }
 
-// Appends the digits of v zero-filled to n; callers have checked that it fits.
-void putNum(std::u16string &out, int64_t v, int n) {
-  size_t end = out.size() + static_cast<size_t>(n);
-  out.append(static_cast<size_t>(n), u'0');
-  for (size_t i = end; v > 0 && i > end - static_cast<size_t>(n); v /= 10)
-    out[--i] = static_cast<char16_t>(u'0' + v % 10);
-}
-// Appends the text left-justified in n columns: filled with spaces, cut to n.
-void putText(std::u16string &out, std::u16string_view s, int n) {
-  const auto w = static_cast<size_t>(n);
-  std::u16string_view t = s.substr(0, w);
-  out.append(t);
-  out.append(w - t.size(), u' ');
-}
-
 // Folds s into out (reused, so rows cost no allocation), trimmed; upper-cased when asked. The
 // fold leaves printable ASCII only, where the one space character left to trim is " ".
 void foldInto(std::u16string &out, std::u16string_view s, bool upper) {
@@ -130,44 +107,58 @@ struct Entry {
   std::u16string id, name, addenda;
 };
 
+// Writes the batch's entries and their addenda, each record followed by CR LF; every value has
+// been checked against its field's width.
 class Writer {
 public:
   Writer(std::u16string &out, std::u16string_view odfi, bool ctx)
-      : out_(out), odfi_(odfi), ctx_(ctx) {}
+      : out_(out), odfi_(odfi), id_(ctx ? LayoutId::ENTRY_DETAIL_CTX : LayoutId::ENTRY_DETAIL) {
+    const Layout &l = layout(id_);
+    code_ = fieldDef(l, "transactionCode");
+    rdfi_ = fieldDef(l, "rdfiId");
+    account_ = fieldDef(l, "dfiAccountNumber");
+    amount_ = fieldDef(l, "amount");
+    ident_ = fieldDef(l, "identificationNumber");
+    addendaCount_ = fieldDef(l, "numberOfAddenda"); // the CTX layout's only
+    name_ = fieldDef(l, "receiverName");
+    indicator_ = fieldDef(l, "addendaIndicator");
+  }
 
-  void entry(const Entry &e, int64_t seq) {
+  // Writes the entry with trace sequence seq; its RDFI identification, which the entry hash sums.
+  int64_t entry(const Entry &e, int64_t seq) {
     const bool hasAddenda = !e.addenda.empty();
-    out_ += u'6';
-    appendUtf8(out_, e.tc);
-    out_ += e.routing;
-    putText(out_, e.account, 17);
-    putNum(out_, e.cents, 10);
-    putText(out_, e.id, 15);
-    if (ctx_) { // the CTX layout: addenda count, then a shorter name and a reserved area
-      putNum(out_, hasAddenda ? 1 : 0, 4);
-      putText(out_, e.name, 16);
-      putText(out_, u"", 2);
-    } else {
-      putText(out_, e.name, 22);
-    }
-    putText(out_, u"", 2);
-    out_ += hasAddenda ? u'1' : u'0';
-    out_ += odfi_;
-    putNum(out_, seq, 7);
+    std::span<char16_t> r = appendBlankRecord(out_, id_);
+    const char16_t code[] = {static_cast<char16_t>(e.tc[0]), static_cast<char16_t>(e.tc[1])};
+    writeText(r, *code_, std::u16string_view(code, 2));
+    writeText(r, entryRouting(), e.routing);
+    writeText(r, *account_, e.account);
+    writeNumber(r, *amount_, e.cents);
+    writeText(r, *ident_, e.id);
+    if (addendaCount_)
+      writeNumber(r, *addendaCount_, hasAddenda ? 1 : 0);
+    writeText(r, *name_, e.name);
+    writeNumber(r, *indicator_, hasAddenda ? 1 : 0);
+    writeText(r, traceOdfi(), odfi_);
+    writeNumber(r, traceSequence(), seq);
+    const int64_t rdfi = readNumber(std::u16string_view(r.data(), r.size()), *rdfi_).value_or(0);
     out_ += u"\r\n";
     if (hasAddenda) {
-      out_ += u"705";
-      putText(out_, e.addenda, 80);
-      out_ += u"0001";
-      putNum(out_, seq, 7);
+      const Layout &a = layout(LayoutId::ADDENDA_05);
+      std::span<char16_t> ar = appendBlankRecord(out_, LayoutId::ADDENDA_05);
+      writeText(ar, a.fields[a05::addendaTypeCode], u"05");
+      writeText(ar, a.fields[a05::paymentRelatedInfo], e.addenda);
+      writeNumber(ar, a.fields[a05::addendaSequenceNumber], 1);
+      writeNumber(ar, a.fields[a05::entryDetailSequenceNumber], seq);
       out_ += u"\r\n";
     }
+    return rdfi;
   }
 
 private:
   std::u16string &out_;
   std::u16string_view odfi_;
-  bool ctx_;
+  LayoutId id_;
+  const FieldDef *code_, *rdfi_, *account_, *amount_, *ident_, *addendaCount_, *name_, *indicator_;
 };
 
 // Records are written while the rows are read, as long as nothing has been refused; the first
@@ -181,7 +172,9 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
   if (!isValidRouting(dest))
     errors.push_back(
         u16("Destination bank routing number must be a valid 9-digit ABA routing number."));
-  const std::u16string odfi = dest.size() >= 8 ? dest.substr(0, 8) : pad(dest, 8);
+  // The ODFI is the destination's DFI identification: its fields take the routing number's
+  // first digits.
+  const std::u16string_view odfi = dest;
   const std::u16string originId = foldedUpper(cfg.originId);
   if (originId.empty())
     errors.push_back(u16("Originator ID / Tax ID is required."));
@@ -192,17 +185,21 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
   const std::optional<std::u16string> effective = effectiveYYMMDD(cfg.effectiveDate);
   if (!effective)
     errors.push_back(u16("Effective date must be YYMMDD or YYYY-MM-DD."));
+  const Layout &BH = layout(LayoutId::BATCH_HEADER);
   std::u16string sec = foldedUpper(cfg.secCode);
   if (sec.empty())
     sec = u"PPD";
-  sec = sec.substr(0, 3);
-  if (sec.size() != 3)
+  const auto secWidth = static_cast<size_t>(BH.fields[bh::secCode].width());
+  sec.resize(std::min(sec.size(), secWidth));
+  if (sec.size() != secWidth)
     errors.push_back(u16("SEC code must be three characters."));
   const bool ctx = sec == u"CTX";
 
   std::u16string &out = res.text;
   Writer writer(out, odfi, ctx);
-  const size_t serviceClassAt = RECORD_LENGTH + 2 + 1; // columns 2-4 of the Batch Header
+  const Layout &FH = layout(LayoutId::FILE_HEADER), &BC = layout(LayoutId::BATCH_CONTROL),
+               &FC = layout(LayoutId::FILE_CONTROL);
+  const size_t batchHeaderAt = RECORD_STRIDE; // the second record
   if (errors.empty()) {
     size_t addendaCells = 0;
     if (!prenotes)
@@ -215,30 +212,35 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     }
     out.reserve((rows.rowCount() + addendaCells + 5 + BLOCKING_FACTOR) * (RECORD_LENGTH + 2));
 
-    out += u"101 ";
-    out += dest;
-    putText(out, originId, 10);
-    for (int v : {now.year, now.month, now.day, now.hour, now.minute})
-      putNum(out, (v % 100 + 100) % 100, 2);
-    out += u"A094101";
-    putText(out, asciiUpper(toAsciiSafe(cfg.destName)), 23);
-    putText(out, asciiUpper(toAsciiSafe(cfg.originName.empty() ? cfg.companyName : cfg.originName)),
-            23);
-    putText(out, u"", 8);
+    auto two = [](int v) { return (v % 100 + 100) % 100; };
+    std::span<char16_t> fileHeader = appendBlankRecord(out, LayoutId::FILE_HEADER);
+    writeNumber(fileHeader, FH.fields[fh::priorityCode], 1);
+    writeText(fileHeader, FH.fields[fh::immediateDestination], u" " + dest);
+    writeText(fileHeader, FH.fields[fh::immediateOrigin], originId);
+    writeNumber(fileHeader, FH.fields[fh::fileCreationDate],
+                two(now.year) * 10000 + two(now.month) * 100 + two(now.day));
+    writeNumber(fileHeader, FH.fields[fh::fileCreationTime], two(now.hour) * 100 + two(now.minute));
+    writeText(fileHeader, FH.fields[fh::fileIdModifier], u"A");
+    writeNumber(fileHeader, FH.fields[fh::recordSize], RECORD_LENGTH);
+    writeNumber(fileHeader, FH.fields[fh::blockingFactor], BLOCKING_FACTOR);
+    writeNumber(fileHeader, FH.fields[fh::formatCode], 1);
+    writeText(fileHeader, FH.fields[fh::immediateDestinationName],
+              asciiUpper(toAsciiSafe(cfg.destName)));
+    writeText(fileHeader, FH.fields[fh::immediateOriginName],
+              asciiUpper(toAsciiSafe(cfg.originName.empty() ? cfg.companyName : cfg.originName)));
     out += u"\r\n";
 
-    out += u"5220"; // the service class is set once every entry is known
-    putText(out, asciiUpper(toAsciiSafe(cfg.companyName)), 16);
-    putText(out, u"", 20);
-    putText(out, companyId, 10);
-    out += sec;
-    putText(out, asciiUpper(toAsciiSafe(cfg.entryDesc.empty() ? u"PAYROLL" : cfg.entryDesc)), 10);
-    putText(out, u"", 6);
-    out += *effective;
-    putText(out, u"", 3);
-    out += u'1';
-    out += odfi;
-    out += u"0000001";
+    std::span<char16_t> batchHeader = appendBlankRecord(out, LayoutId::BATCH_HEADER);
+    // The service class is set once every entry is known.
+    writeText(batchHeader, BH.fields[bh::companyName], asciiUpper(toAsciiSafe(cfg.companyName)));
+    writeText(batchHeader, BH.fields[bh::companyIdentification], companyId);
+    writeText(batchHeader, BH.fields[bh::secCode], sec);
+    writeText(batchHeader, BH.fields[bh::companyEntryDescription],
+              asciiUpper(toAsciiSafe(cfg.entryDesc.empty() ? u"PAYROLL" : cfg.entryDesc)));
+    writeText(batchHeader, BH.fields[bh::effectiveEntryDate], *effective);
+    writeNumber(batchHeader, BH.fields[bh::originatorStatusCode], 1);
+    writeText(batchHeader, BH.fields[bh::originatingDfi], odfi);
+    writeNumber(batchHeader, BH.fields[bh::batchNumber], 1);
     out += u"\r\n";
   }
 
@@ -249,6 +251,8 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     m += text;
     errors.push_back(std::move(m));
   };
+  const auto accountWidth =
+      static_cast<size_t>(field(LayoutId::ENTRY_DETAIL, ed::dfiAccountNumber).width());
   Entry e;
   for (size_t i = 0; i < rows.rowCount(); ++i) {
     foldInto(e.name, rows.cell(i, map.nameCol), true);
@@ -267,7 +271,7 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     foldInto(e.account, rawAccount, false);
     if (e.account.empty())
       rowMessage(i, u"Account number is blank.");
-    else if (e.account.size() > 17) // cutting it would pay another account
+    else if (e.account.size() > accountWidth) // cutting it would pay another account
       rowMessage(i, quoted("Account number ", rawAccount, " is longer than 17 characters."));
 
     Cents amount{Cents::Ok, 0};
@@ -320,10 +324,8 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     if (!e.addenda.empty())
       ++addendaCount;
     ++entries;
-    if (errors.empty()) {
-      hash += *toInt(std::u16string_view(e.routing).substr(0, 8));
-      writer.entry(e, entries);
-    }
+    if (errors.empty())
+      hash += writer.entry(e, entries);
   }
   if (rows.rowCount() == 0)
     errors.push_back(u16("CSV contains no data rows."));
@@ -343,7 +345,7 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     if (o.account.empty())
       errors.push_back(u16("Balancing offset account number is required when \"Add balancing "
                            "offset\" is enabled."));
-    else if (o.account.size() > 17)
+    else if (o.account.size() > accountWidth)
       errors.push_back(u16("Balancing offset account number is longer than 17 characters."));
     if (o.cents > MAX_ENTRY_CENTS) {
       std::u16string m = u16("Balancing offset amount ");
@@ -354,22 +356,20 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
     o.id = u"OFFSET";
     o.name = asciiUpper(toAsciiSafe(cfg.companyName));
     ++entries;
-    if (errors.empty()) {
-      hash += *toInt(std::u16string_view(o.routing).substr(0, 8));
-      writer.entry(o, entries);
-    }
+    if (errors.empty())
+      hash += writer.entry(o, entries);
   }
 
   // What the control records must hold has to fit their fields.
   const int64_t records = entries + addendaCount;
-  if (records > MAX_BATCH_RECORDS) {
+  if (!fitsField(BC.fields[bc::entryAddendaCount], records)) {
     std::u16string m = u16("The batch would hold ");
     appendInt(m, records);
     append(m, " entry and addenda records; at most 999,999 fit in one batch.");
     errors.push_back(std::move(m));
   }
   for (auto [total, word] : {std::pair{credit, "credit"}, std::pair{debit, "debit"}}) {
-    if (total <= MAX_TOTAL_CENTS)
+    if (fitsField(BC.fields[bc::totalCredit], total))
       continue;
     std::u16string m = u16("Total ");
     append(m, word);
@@ -390,29 +390,30 @@ GeneratorResult generate(const CellGrid &rows, const CsvColumnMap &map, const Ge
   const std::u16string_view serviceClass = hasCredit && hasDebit ? u"200"
                                            : hasDebit            ? u"225"
                                                                  : u"220";
-  std::copy(serviceClass.begin(), serviceClass.end(), out.begin() + serviceClassAt);
+  writeText(std::span<char16_t>(out.data() + batchHeaderAt, RECORD_LENGTH),
+            BH.fields[bh::serviceClassCode], serviceClass);
   hash %= HASH_MOD;
   const auto lineCount = static_cast<size_t>(4 + records);
 
-  out += u'8';
-  out += serviceClass;
-  putNum(out, records, 6);
-  putNum(out, hash, 10);
-  putNum(out, debit, 12);
-  putNum(out, credit, 12);
-  putText(out, companyId, 10);
-  putText(out, u"", 25);
-  out += odfi;
-  out += u"0000001";
+  std::span<char16_t> batchControl = appendBlankRecord(out, LayoutId::BATCH_CONTROL);
+  writeText(batchControl, BC.fields[bc::serviceClassCode], serviceClass);
+  writeNumber(batchControl, BC.fields[bc::entryAddendaCount], records);
+  writeNumber(batchControl, BC.fields[bc::entryHash], hash);
+  writeNumber(batchControl, BC.fields[bc::totalDebit], debit);
+  writeNumber(batchControl, BC.fields[bc::totalCredit], credit);
+  writeText(batchControl, BC.fields[bc::companyIdentification], companyId);
+  writeText(batchControl, BC.fields[bc::originatingDfi], odfi);
+  writeNumber(batchControl, BC.fields[bc::batchNumber], 1);
   out += u"\r\n";
 
-  out += u"9000001";
-  putNum(out, static_cast<int64_t>((lineCount + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR), 6);
-  putNum(out, records, 8);
-  putNum(out, hash, 10);
-  putNum(out, debit, 12);
-  putNum(out, credit, 12);
-  putText(out, u"", 39);
+  std::span<char16_t> fileControl = appendBlankRecord(out, LayoutId::FILE_CONTROL);
+  writeNumber(fileControl, FC.fields[fc::batchCount], 1);
+  writeNumber(fileControl, FC.fields[fc::blockCount],
+              static_cast<int64_t>((lineCount + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR));
+  writeNumber(fileControl, FC.fields[fc::entryAddendaCount], records);
+  writeNumber(fileControl, FC.fields[fc::entryHash], hash);
+  writeNumber(fileControl, FC.fields[fc::totalDebit], debit);
+  writeNumber(fileControl, FC.fields[fc::totalCredit], credit);
   out += u"\r\n";
 
   for (size_t i = lineCount; i % BLOCKING_FACTOR != 0; ++i) {
@@ -451,78 +452,6 @@ const std::string_view SAMPLE_CSV =
 
 std::span<const BankPreset> bankPresets() {
   return BANK_PRESETS;
-}
-
-Cents parseCents(std::u16string_view raw) {
-  std::u16string s;
-  for (char16_t c : raw)
-    if (c != u'$' && !isTrimSpace(c))
-      s += c;
-  std::u16string_view v = s;
-  bool negative = false;
-  if (!v.empty() && v[0] == u'-') {
-    negative = true;
-    v.remove_prefix(1);
-  }
-  std::u16string_view whole = v, frac;
-  if (size_t dot = v.find(u'.'); dot != std::u16string_view::npos) {
-    whole = v.substr(0, dot);
-    frac = v.substr(dot + 1);
-    if (frac.empty() || frac.size() > 2 || !isDigits(frac))
-      return {Cents::Invalid, 0};
-  }
-  // Commas only as thousands separators: 1-3 digits, then groups of exactly three.
-  std::u16string digits;
-  size_t group = 0;
-  bool grouped = false;
-  for (size_t i = whole.size(); i-- > 0;) {
-    char16_t c = whole[i];
-    if (c == u',') {
-      if (group != 3)
-        return {Cents::Invalid, 0};
-      grouped = true;
-      group = 0;
-      continue;
-    }
-    if (!isDigit(c))
-      return {Cents::Invalid, 0};
-    digits += c;
-    ++group;
-    if (grouped && group > 3)
-      return {Cents::Invalid, 0};
-  }
-  std::reverse(digits.begin(), digits.end());
-  if (digits.empty() || group == 0)
-    return {Cents::Invalid, 0};
-  size_t lead = digits.find_first_not_of(u'0');
-  std::u16string_view significant = lead == std::u16string::npos
-                                        ? std::u16string_view{}
-                                        : std::u16string_view(digits).substr(lead);
-  int64_t fracCents = 0;
-  if (!frac.empty())
-    fracCents = (frac[0] - u'0') * 10 + (frac.size() == 2 ? frac[1] - u'0' : 0);
-  if (significant.size() > MAX_AMOUNT_DIGITS)
-    return {negative ? Cents::Invalid : Cents::TooLarge, 0};
-  int64_t cents = (significant.empty() ? 0 : *toInt(significant)) * 100 + fracCents;
-  if (negative && cents != 0)
-    return {Cents::Invalid, 0};
-  if (cents > MAX_ENTRY_CENTS)
-    return {Cents::TooLarge, 0};
-  return {Cents::Ok, cents};
-}
-
-std::optional<std::u16string> parseValidDollarInput(std::u16string_view raw) {
-  if (raw.find(u'-') != std::u16string_view::npos)
-    return std::nullopt;
-  const Cents c = parseCents(raw);
-  if (c.status != Cents::Ok)
-    return std::nullopt;
-  std::u16string out;
-  appendInt(out, c.value / 100);
-  out += u'.';
-  out += static_cast<char16_t>(u'0' + c.value % 100 / 10);
-  out += static_cast<char16_t>(u'0' + c.value % 10);
-  return out;
 }
 
 // Only ASCII letters are lower-cased: the words matched are ASCII, and no other character's

@@ -216,7 +216,7 @@ void traceOdfi(Render &r) {
   r.mark(LI::ENTRY_DETAIL, ed::traceNumber);
   r.m << "Trace Number should start with the Originating DFI ID "
       << r.recAt(r.param(), LI::BATCH_HEADER).raw(bh::originatingDfi) << " (found "
-      << r.rec(LI::ENTRY_DETAIL).raw(ed::traceNumber).substr(0, 8) << ").";
+      << r.rec(LI::ENTRY_DETAIL).raw(ach::traceOdfi()) << ").";
 }
 
 void addendaSequence(Render &r) {
@@ -231,9 +231,8 @@ void addendaSequence(Render &r) {
 
 void addendaEntrySeq(Render &r) {
   r.mark(LI::ADDENDA_05, a05::entryDetailSequenceNumber);
-  const Record entry = r.recAt(r.param(), LI::ENTRY_DETAIL);
-  std::u16string_view trace = entry.raw(ed::traceNumber);
-  r.m << "Entry Detail Sequence Number should be " << trace.substr(trace.size() - 7)
+  r.m << "Entry Detail Sequence Number should be "
+      << r.recAt(r.param(), LI::ENTRY_DETAIL).raw(traceSequence())
       << " (last 7 digits of the entry's trace number), found \""
       << r.rec(LI::ADDENDA_05).raw(a05::entryDetailSequenceNumber) << "\".";
 }

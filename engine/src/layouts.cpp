@@ -117,6 +117,27 @@ constexpr FieldDef FILE_CONTROL[] = {
     {"reserved", "Reserved", 56, 94, T::AN},
 };
 
+// The routing number: the Receiving DFI Identification and the Check Digit after it.
+constexpr FieldDef ENTRY_ROUTING = {"routing", "Routing Number", ENTRY_DETAIL[ed::rdfiId].start,
+                                    ENTRY_DETAIL[ed::checkDigit].end, T::N};
+// A trace number: the ODFI identification (as wide as the Batch Header's), then the sequence.
+constexpr FieldDef TRACE = ENTRY_DETAIL[ed::traceNumber];
+constexpr int ODFI_WIDTH = BATCH_HEADER[bh::originatingDfi].width();
+constexpr FieldDef TRACE_ODFI = {"traceOdfi", "Trace Number: ODFI Identification", TRACE.start,
+                                 TRACE.start + ODFI_WIDTH - 1, T::TTTTAAAA};
+constexpr FieldDef TRACE_SEQUENCE = {"traceSequence", "Trace Number: Sequence Number",
+                                     TRACE.start + ODFI_WIDTH, TRACE.end, T::N};
+
+// Both Entry Detail layouts place these alike, so one definition serves them both.
+constexpr bool sameColumns(const FieldDef &a, const FieldDef &b) {
+  return a.start == b.start && a.end == b.end;
+}
+static_assert(sameColumns(ENTRY_DETAIL[ed::rdfiId], ENTRY_DETAIL_CTX[ctx::rdfiId]) &&
+              sameColumns(ENTRY_DETAIL[ed::checkDigit], ENTRY_DETAIL_CTX[ctx::checkDigit]) &&
+              sameColumns(TRACE, ENTRY_DETAIL_CTX[ctx::traceNumber]));
+static_assert(sameColumns(ADDENDA_05[a05::entryDetailSequenceNumber], TRACE_SEQUENCE));
+static_assert(TRACE.width() == TRACE_NUMBER_WIDTH);
+
 const std::array<Layout, LAYOUT_COUNT> LAYOUTS = {{
     {LayoutId::FILE_HEADER, "FILE_HEADER", FILE_HEADER},
     {LayoutId::BATCH_HEADER, "BATCH_HEADER", BATCH_HEADER},
@@ -212,6 +233,41 @@ const FieldDef *fieldDef(const Layout &l, std::string_view key) {
     if (f.key == key)
       return &f;
   return nullptr;
+}
+
+const FieldDef &field(LayoutId id, int index) {
+  return layout(id).fields[static_cast<size_t>(index)];
+}
+
+char16_t recordTypeOf(LayoutId id) {
+  switch (id) {
+  case LayoutId::FILE_HEADER:
+    return u'1';
+  case LayoutId::BATCH_HEADER:
+    return u'5';
+  case LayoutId::ENTRY_DETAIL:
+  case LayoutId::ENTRY_DETAIL_CTX:
+    return u'6';
+  case LayoutId::ADDENDA_05:
+  case LayoutId::ADDENDA_RETURN:
+  case LayoutId::ADDENDA_GENERIC:
+    return u'7';
+  case LayoutId::BATCH_CONTROL:
+    return u'8';
+  case LayoutId::FILE_CONTROL:
+    return u'9';
+  }
+  return u' ';
+}
+
+const FieldDef &entryRouting() {
+  return ENTRY_ROUTING;
+}
+const FieldDef &traceOdfi() {
+  return TRACE_ODFI;
+}
+const FieldDef &traceSequence() {
+  return TRACE_SEQUENCE;
 }
 
 int fieldIndex(const Layout &l, std::string_view key) {

@@ -18,8 +18,6 @@ constexpr ReversalPair REVERSAL_TX_MAP[] = {
     {u"43", u"48"}, {u"48", u"43"}, {u"52", u"55"}, {u"55", u"52"},
 };
 
-constexpr int64_t MAX_BATCH_NUMBER = 9'999'999; // 7 digits
-
 // Appends the line fitted to 94 characters (cut, or filled with spaces), then CR LF.
 void appendFitted(std::u16string &out, View line) {
   if (line.size() >= static_cast<size_t>(RECORD_LENGTH)) {
@@ -37,11 +35,14 @@ std::u16string fitted(View line) {
   return s;
 }
 
-// Writes a 7-digit batch number into columns 88-94 of the fitted record just appended.
-void setBatchNumber(std::u16string &out, int64_t n) {
-  size_t recStart = out.size() - 2 - RECORD_LENGTH;
-  std::u16string digits = *zp(n, 7);
-  out.replace(recStart + 87, 7, digits);
+// The record just appended (fitted, then CR LF).
+std::span<char16_t> lastRecord(std::u16string &out) {
+  return {out.data() + out.size() - RECORD_STRIDE, static_cast<size_t>(RECORD_LENGTH)};
+}
+
+// The batch number of a Batch Header or Batch Control just appended; false when it does not fit.
+bool setBatchNumber(std::u16string &out, LayoutId id, int index, int64_t n) {
+  return writeNumber(lastRecord(out), field(id, index), n);
 }
 
 std::u16string fileMessage(int64_t n) {
@@ -122,17 +123,14 @@ MergeResult mergeAchFiles(std::span<const View> texts) {
       if (type == u'5') {
         ++counter;
         appendFitted(body, l);
-        if (counter <= MAX_BATCH_NUMBER)
-          setBatchNumber(body, counter);
-        else
+        if (!setBatchNumber(body, LayoutId::BATCH_HEADER, bh::batchNumber, counter))
           tooManyBatches = true;
         inBatch = true;
       } else if ((type == u'6' || type == u'7') && inBatch) {
         appendFitted(body, l);
       } else if (type == u'8' && inBatch) {
         appendFitted(body, l);
-        if (counter <= MAX_BATCH_NUMBER)
-          setBatchNumber(body, counter);
+        setBatchNumber(body, LayoutId::BATCH_CONTROL, bc::batchNumber, counter);
         inBatch = false;
       }
     };
@@ -184,12 +182,13 @@ ReversalResult reverseAchFile(View text) {
   bool tooLarge = false;
   std::u16string out;
   out.reserve(std::min(idx.size() * RECORD_STRIDE, MAX_RESULT_BYTES + RECORD_STRIDE));
-  auto swapClass = [](std::u16string &out, size_t recStart) {
-    View sc = View(out).substr(recStart + 1, 3);
+  // Credits only and debits only trade places.
+  auto swapClass = [](std::span<char16_t> rec, const FieldDef &serviceClass) {
+    View sc = fieldText(View(rec.data(), rec.size()), serviceClass);
     if (sc == u"220")
-      out.replace(recStart + 1, 3, u"225");
+      writeText(rec, serviceClass, u"225");
     else if (sc == u"225")
-      out.replace(recStart + 1, 3, u"220");
+      writeText(rec, serviceClass, u"220");
   };
   auto take = [&](View l) {
     const size_t recStart = out.size();
@@ -198,25 +197,26 @@ ReversalResult reverseAchFile(View text) {
       return;
     }
     appendFitted(out, l);
-    View rec = View(out).substr(recStart, RECORD_LENGTH);
-    if (isPaddingRecord(rec)) {
+    const std::span<char16_t> rec = lastRecord(out);
+    if (isPaddingRecord(View(rec.data(), rec.size()))) {
       out.resize(recStart);
       return;
     }
     switch (rec[0]) {
     case u'5':
-      swapClass(out, recStart);
-      out.replace(recStart + 53, 10, u"REVERSAL  ");
+      swapClass(rec, field(LayoutId::BATCH_HEADER, bh::serviceClassCode));
+      writeText(rec, field(LayoutId::BATCH_HEADER, bh::companyEntryDescription), u"REVERSAL");
       break;
-    case u'6':
-      if (auto r = reversingCode(rec.substr(1, 2))) {
-        std::u16string code(*r);
-        out.replace(recStart + 1, 2, code);
+    case u'6': {
+      const FieldDef &code = field(LayoutId::ENTRY_DETAIL, ed::transactionCode);
+      if (auto r = reversingCode(fieldText(View(rec.data(), rec.size()), code))) {
+        writeText(rec, code, *r);
         ++res.flippedCount;
       }
       break;
+    }
     case u'8':
-      swapClass(out, recStart);
+      swapClass(rec, field(LayoutId::BATCH_CONTROL, bc::serviceClassCode));
       break;
     default:
       break;

@@ -195,20 +195,22 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
     std::u16string execDate;
     View eff = h.raw(bh::effectiveEntryDate);
     if (eff.size() == 6 && isDigits(eff)) {
+      // YYMMDD as 20YY-MM-DD, digit pair by digit pair (no calendar check).
       execDate = u"20";
-      execDate += eff.substr(0, 2);
-      execDate += u'-';
-      execDate += eff.substr(2, 2);
-      execDate += u'-';
-      execDate += eff.substr(4, 2);
+      for (size_t at = 0; at < eff.size(); at += 2) {
+        if (at > 0)
+          execDate += u'-';
+        execDate += eff.substr(at, 2);
+      }
     } else {
       execDate = isoDay(utcNow);
     }
     std::u16string agent = destination;
     if (agent.empty()) {
+      // The ODFI field's eight digits and the check digit they call for.
       std::u16string odfi = digitsOf(h.raw(bh::originatingDfi));
-      if (odfi.size() >= 8) {
-        agent = odfi.substr(0, 8);
+      if (odfi.size() == static_cast<size_t>(BH.fields[bh::originatingDfi].width())) {
+        agent = std::move(odfi);
         agent += static_cast<char16_t>(u'0' + abaCheckDigit(agent));
       } else {
         agent = u"021000021";
@@ -262,7 +264,7 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
       appendDollars(amount, transfers[t].cents);
       View account = r.trimmed(ed::dfiAccountNumber);
       std::u16string shownAccount =
-          opts.maskAccounts ? maskAccountAscii(account) : std::u16string(account);
+          opts.maskAccounts ? maskAccountForXml(account) : std::u16string(account);
       const TransactionCodeInfo *tx = lookupTransactionCode(r.raw(ed::transactionCode));
       const bool savings = tx && tx->account == "Savings";
       std::u16string remittance;
@@ -293,7 +295,7 @@ std::u16string achToPain001(const AchAnalysis &a, const Pain001ExportOptions &op
       w.startLine(20, "FinInstnId");
       w.startLine(24, "ClrSysMmbId");
       w.textLine(28, {"ClrSysId", "Cd"}, u"USABA");
-      w.textLine(28, {"MmbId"}, r.view().substr(3, 9));
+      w.textLine(28, {"MmbId"}, r.raw(entryRouting()));
       w.endLine(24, "ClrSysMmbId");
       w.endLine(20, "FinInstnId");
       w.endLine(16, "CdtrAgt");

@@ -5,6 +5,7 @@
 #include "ach/generator.hpp"
 #include "ach/pain001.hpp"
 #include "ach/recalc.hpp"
+#include "ach/size_limit.hpp"
 
 #include "xml_scan.hpp"
 
@@ -27,7 +28,9 @@ std::u16string foldedUpper(View s) {
   return asciiUpper(folded(s));
 }
 
-std::u16string firstN(std::u16string s, size_t n) {
+// The text cut to the width of the field it is written to.
+std::u16string fitTo(std::u16string s, LayoutId id, int index) {
+  const auto n = static_cast<size_t>(field(id, index).width());
   if (s.size() > n)
     s.resize(n);
   return s;
@@ -54,28 +57,24 @@ std::u16string quotedIn(std::u16string m, View value, std::string_view after) {
   return m;
 }
 
-bool isIsoDayPrefix(View s) {
-  return s.size() >= 10 && isDigits(s.substr(0, 4)) && s[4] == u'-' && isDigits(s.substr(5, 2)) &&
-         s[7] == u'-' && isDigits(s.substr(8, 2));
-}
-
-// Continues the trace sequences of a generated batch from `offset`, in its entries (columns
-// 88-94) and in their addenda's entry detail sequence numbers (the same columns), so batches of
-// the same debtor agent never repeat a trace number.
+// Continues the trace sequences of a generated batch from `offset`, in its entries and in their
+// addenda's entry detail sequence numbers, so batches of the same debtor agent never repeat a
+// trace number. A sequence that would outgrow its field stays as it was.
 void shiftSequences(std::u16string &text, int64_t offset) {
-  const size_t stride = RECORD_LENGTH + 2;
-  for (size_t at = 0; at + RECORD_LENGTH <= text.size(); at += stride) {
-    char16_t type = text[at];
-    if (type != u'6' && type != u'7')
+  const FieldDef &addendaSeq = field(LayoutId::ADDENDA_05, a05::entryDetailSequenceNumber);
+  for (size_t at = 0; at + RECORD_LENGTH <= text.size(); at += RECORD_STRIDE) {
+    const std::span<char16_t> rec(text.data() + at, RECORD_LENGTH);
+    const FieldDef *seqField = rec[0] == u'6'   ? &traceSequence()
+                               : rec[0] == u'7' ? &addendaSeq
+                                                : nullptr;
+    if (!seqField)
       continue;
-    auto seq = toInt(View(text).substr(at + 87, 7));
-    if (!seq)
-      continue;
-    auto shifted = zp(*seq + offset, 7);
-    if (shifted)
-      text.replace(at + 87, 7, *shifted);
+    if (auto seq = readNumber(View(rec.data(), rec.size()), *seqField))
+      writeNumber(rec, *seqField, *seq + offset);
   }
 }
+
+constexpr LayoutId BH = LayoutId::BATCH_HEADER;
 
 constexpr View SEC_ACCEPTED[] = {u"PPD", u"CCD", u"WEB", u"TEL", u"CTX", u"IAT"};
 
@@ -89,7 +88,7 @@ Pain001ImportResult pain001ToAch(View xmlText, const LocalDateTime &now) {
     return res;
   }
   std::u16string defaultCompanyId =
-      firstN(foldedUpper(tag(xmlText, {u"GrpHdr", u"Othr", u"Id"})), 10);
+      fitTo(foldedUpper(tag(xmlText, {u"GrpHdr", u"Othr", u"Id"})), BH, bh::companyIdentification);
   if (defaultCompanyId.empty())
     defaultCompanyId = u"1234567890";
 
@@ -125,12 +124,12 @@ Pain001ImportResult pain001ToAch(View xmlText, const LocalDateTime &now) {
     std::u16string desc = foldedUpper(tag(block, {u"PmtTpInf", u"CtgyPurp", u"Prtry"}));
     if (desc.empty())
       desc = u"PAYMENT";
-    desc = firstN(std::move(desc), 10);
+    desc = fitTo(std::move(desc), BH, bh::companyEntryDescription);
 
     std::u16string effective;
     std::u16string exec = tag(block, {u"ReqdExctnDt"});
-    if (isIsoDayPrefix(exec)) {
-      effective = exec.substr(2, 2) + exec.substr(5, 2) + exec.substr(8, 2);
+    if (auto yymmdd = yymmddOfIsoDay(View(exec).substr(0, ISO_DAY_LENGTH))) {
+      effective = std::move(*yymmdd);
     } else {
       effective = todayYYMMDD;
       if (!exec.empty()) {
@@ -144,11 +143,11 @@ Pain001ImportResult pain001ToAch(View xmlText, const LocalDateTime &now) {
     std::u16string companyName = foldedUpper(tag(block, {u"Dbtr", u"Nm"}));
     if (companyName.empty())
       companyName = u"COMPANY";
-    companyName = firstN(std::move(companyName), 16);
+    companyName = fitTo(std::move(companyName), BH, bh::companyName);
     std::u16string companyId = foldedUpper(tag(block, {u"Dbtr", u"Othr", u"Id"}));
     if (companyId.empty())
       companyId = defaultCompanyId;
-    companyId = firstN(std::move(companyId), 10);
+    companyId = fitTo(std::move(companyId), BH, bh::companyIdentification);
     std::u16string dest = digitsOf(tag(block, {u"DbtrAgt", u"ClrSysMmbId", u"MmbId"}));
     if (dest.size() != 9) {
       dest = u"021000021";
@@ -188,7 +187,8 @@ Pain001ImportResult pain001ToAch(View xmlText, const LocalDateTime &now) {
       rows.addCell(folded(tag(tx, {u"CdtrAcct", u"Othr", u"Id"})));
       rows.addCell(tag(tx, {u"Amt", u"InstdAmt"}));
       rows.addCell(asciiUpper(tag(tx, {u"CdtrAcct", u"Tp", u"Cd"})) == u"SVGS" ? u"32" : u"22");
-      rows.addCell(firstN(folded(tag(tx, {u"PmtId", u"EndToEndId"})), 15));
+      rows.addCell(fitTo(folded(tag(tx, {u"PmtId", u"EndToEndId"})), LayoutId::ENTRY_DETAIL,
+                         ed::identificationNumber));
       rows.addCell(folded(tag(tx, {u"RmtInf", u"Ustrd"})));
       rows.endRow();
     }

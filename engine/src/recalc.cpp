@@ -9,49 +9,6 @@
 
 namespace ach {
 
-std::u16string pad(std::u16string_view s, int n) {
-  std::u16string out(s.substr(0, static_cast<size_t>(std::max(n, 0))));
-  out.resize(static_cast<size_t>(std::max(n, 0)), u' ');
-  return out;
-}
-
-bool fitsDigits(int64_t v, int n) {
-  if (v < 0)
-    v = 0;
-  int digits = 1;
-  for (int64_t x = v; x >= 10; x /= 10)
-    ++digits;
-  return digits <= n;
-}
-
-std::optional<std::u16string> zp(int64_t v, int n) {
-  if (v < 0)
-    v = 0;
-  if (!fitsDigits(v, n))
-    return std::nullopt;
-  std::u16string out(static_cast<size_t>(n), u'0');
-  for (size_t i = out.size(); v > 0 && i > 0; v /= 10)
-    out[--i] = static_cast<char16_t>(u'0' + v % 10);
-  return out;
-}
-
-void setSlice(std::u16string &line, int start, int end, std::u16string_view value) {
-  if (start < 1 || end < start)
-    return;
-  auto from = static_cast<size_t>(start - 1);
-  auto width = static_cast<size_t>(end - start + 1);
-  if (line.size() < from + width)
-    line.resize(from + width, u' ');
-  std::u16string_view v = value.substr(0, width);
-  std::copy(v.begin(), v.end(), line.begin() + static_cast<std::ptrdiff_t>(from));
-  std::fill(line.begin() + static_cast<std::ptrdiff_t>(from + v.size()),
-            line.begin() + static_cast<std::ptrdiff_t>(from + width), u' ');
-}
-
-void fitRecord(std::u16string &line) {
-  line.resize(RECORD_LENGTH, u' ');
-}
-
 size_t gluedRecordCount(std::u16string_view line) {
   constexpr size_t L = RECORD_LENGTH;
   if (line.size() <= L || line.size() % L != 0)
@@ -108,11 +65,6 @@ bool uppercaseLayoutFields(std::span<char16_t> line, const Layout &layout,
 
 namespace {
 
-// Columns as 0-based offsets into a fitted record.
-std::u16string_view cols(std::u16string_view r, int start, int end) {
-  return r.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
-}
-
 struct Tally {
   std::u16string serviceClass, companyId, odfi, batchNumber;
   int64_t count = 0, hash = 0, debit = 0, credit = 0;
@@ -121,7 +73,7 @@ struct Tally {
 
 // One numeric field to write; the whole record is left alone when any of them does not fit.
 struct Numeric {
-  int start, end;
+  const FieldDef &field;
   int64_t value;
   const char *what;
 };
@@ -135,7 +87,7 @@ std::u16string overflowMessage(const char *record, size_t position, const Numeri
   appendUtf8(m, " of ");
   appendInt(m, n.value);
   appendUtf8(m, " does not fit in ");
-  appendInt(m, n.end - n.start + 1);
+  appendInt(m, n.field.width());
   appendUtf8(m, " digits.");
   return m;
 }
@@ -144,19 +96,25 @@ std::u16string overflowMessage(const char *record, size_t position, const Numeri
 bool writeNumbers(std::u16string &rec, std::span<const Numeric> nums, const char *record,
                   size_t position, std::vector<std::u16string> &errors) {
   for (const Numeric &n : nums) {
-    if (!fitsDigits(n.value, n.end - n.start + 1)) {
+    if (!fitsField(n.field, n.value)) {
       errors.push_back(overflowMessage(record, position, n));
       return false;
     }
   }
   for (const Numeric &n : nums)
-    setSlice(rec, n.start, n.end, *zp(n.value, n.end - n.start + 1));
+    writeNumber(rec, n.field, n.value);
   return true;
 }
 
 } // namespace
 
 RecalcCounts recalcRecords(std::span<char16_t *const> recs) {
+  using LI = LayoutId;
+  const Layout &BH = layout(LI::BATCH_HEADER), &ED = layout(LI::ENTRY_DETAIL);
+  const Layout &BC = layout(LI::BATCH_CONTROL), &FC = layout(LI::FILE_CONTROL);
+  // The entry's code, RDFI and amount sit alike in both entry layouts.
+  const FieldDef &code = ED.fields[ed::transactionCode], &rdfi = ED.fields[ed::rdfiId],
+                 &amountField = ED.fields[ed::amount];
   RecalcCounts r;
   std::optional<Tally> open;
   int64_t headers = 0, fileCount = 0, fileHash = 0, fileDebit = 0, fileCredit = 0;
@@ -167,10 +125,10 @@ RecalcCounts recalcRecords(std::span<char16_t *const> recs) {
     switch (rec[0]) {
     case u'5':
       open.emplace();
-      open->serviceClass = cols(rec, 2, 4);
-      open->companyId = cols(rec, 41, 50);
-      open->odfi = cols(rec, 80, 87);
-      open->batchNumber = cols(rec, 88, 94);
+      open->serviceClass = fieldText(rec, BH.fields[bh::serviceClassCode]);
+      open->companyId = fieldText(rec, BH.fields[bh::companyIdentification]);
+      open->odfi = fieldText(rec, BH.fields[bh::originatingDfi]);
+      open->batchNumber = fieldText(rec, BH.fields[bh::batchNumber]);
       ++headers;
       break;
     case u'6':
@@ -178,11 +136,11 @@ RecalcCounts recalcRecords(std::span<char16_t *const> recs) {
         break;
       ++open->count;
       open->haveEntry = true;
-      if (auto prefix = cols(rec, 4, 11); isDigits(prefix))
-        open->hash += *toInt(prefix);
-      if (const TransactionCodeInfo *tx = lookupTransactionCode(cols(rec, 2, 3))) {
-        if (auto amount = cols(rec, 30, 39); isDigits(amount))
-          (tx->direction == Direction::Debit ? open->debit : open->credit) += *toInt(amount);
+      if (auto prefix = readNumber(rec, rdfi))
+        open->hash += *prefix;
+      if (const TransactionCodeInfo *tx = lookupTransactionCode(fieldText(rec, code))) {
+        if (auto amount = readNumber(rec, amountField))
+          (tx->direction == Direction::Debit ? open->debit : open->credit) += *amount;
       }
       break;
     case u'7':
@@ -194,14 +152,15 @@ RecalcCounts recalcRecords(std::span<char16_t *const> recs) {
       if (!open)
         break;
       std::u16string next(rec);
-      setSlice(next, 2, 4, open->serviceClass);
-      setSlice(next, 45, 54, open->companyId);
-      setSlice(next, 80, 87, open->odfi);
-      setSlice(next, 88, 94, open->batchNumber);
-      const Numeric nums[] = {{5, 10, open->count, "entry/addenda count"},
-                              {11, 20, open->hash % HASH_MOD, "entry hash"},
-                              {21, 32, open->debit, "total debit"},
-                              {33, 44, open->credit, "total credit"}};
+      writeText(next, BC.fields[bc::serviceClassCode], open->serviceClass);
+      writeText(next, BC.fields[bc::companyIdentification], open->companyId);
+      writeText(next, BC.fields[bc::originatingDfi], open->odfi);
+      writeText(next, BC.fields[bc::batchNumber], open->batchNumber);
+      const Numeric nums[] = {
+          {BC.fields[bc::entryAddendaCount], open->count, "entry/addenda count"},
+          {BC.fields[bc::entryHash], open->hash % HASH_MOD, "entry hash"},
+          {BC.fields[bc::totalDebit], open->debit, "total debit"},
+          {BC.fields[bc::totalCredit], open->credit, "total credit"}};
       if (writeNumbers(next, nums, "Batch Control", position, r.errors) && next != rec) {
         std::copy(next.begin(), next.end(), at);
         ++r.batchFixed;
@@ -218,14 +177,14 @@ RecalcCounts recalcRecords(std::span<char16_t *const> recs) {
         break;
       std::u16string next(rec);
       const Numeric nums[] = {
-          {2, 7, headers, "batch count"},
-          {8, 13, static_cast<int64_t>((position + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR),
-           "block count"},
-          {14, 21, fileCount, "entry/addenda count"},
-          {22, 31, fileHash % HASH_MOD, "entry hash"},
-          {32, 43, fileDebit, "total debit"},
-          {44, 55, fileCredit, "total credit"}};
-      setSlice(next, 56, 94, u"");
+          {FC.fields[fc::batchCount], headers, "batch count"},
+          {FC.fields[fc::blockCount],
+           static_cast<int64_t>((position + BLOCKING_FACTOR - 1) / BLOCKING_FACTOR), "block count"},
+          {FC.fields[fc::entryAddendaCount], fileCount, "entry/addenda count"},
+          {FC.fields[fc::entryHash], fileHash % HASH_MOD, "entry hash"},
+          {FC.fields[fc::totalDebit], fileDebit, "total debit"},
+          {FC.fields[fc::totalCredit], fileCredit, "total credit"}};
+      writeText(next, FC.fields[fc::reserved], u"");
       if (writeNumbers(next, nums, "File Control", position, r.errors) && next != rec) {
         std::copy(next.begin(), next.end(), at);
         r.fileControlFixed = true;

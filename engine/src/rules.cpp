@@ -119,10 +119,10 @@ void Analyzer::validateBatchHeader() {
 }
 
 namespace {
-// Columns from..from+n-1 (1-based) of the record as a number when they are all digits.
-inline bool digitsAt(const char16_t *r, int from, int n, int64_t &value) {
+// The field of a fitted record as a number when its columns are all digits.
+inline bool digitsIn(const char16_t *r, const FieldDef &f, int64_t &value) {
   int64_t v = 0;
-  for (int i = from - 1; i < from - 1 + n; ++i) {
+  for (int i = f.start - 1; i < f.end; ++i) {
     auto d = static_cast<char16_t>(r[i] - u'0');
     if (d > 9)
       return false;
@@ -131,36 +131,42 @@ inline bool digitsAt(const char16_t *r, int from, int n, int64_t &value) {
   value = v;
   return true;
 }
-inline bool blankAt(const char16_t *r, int from, int to) {
-  for (int i = from - 1; i < to; ++i)
+inline bool blankIn(const char16_t *r, const FieldDef &f) {
+  for (int i = f.start - 1; i < f.end; ++i)
     if (!isTrimSpace(r[i]))
       return false;
   return true;
 }
-inline bool sameUnits(const char16_t *a, const char16_t *b, int n) {
-  for (int i = 0; i < n; ++i)
-    if (a[i] != b[i])
-      return false;
-  return true;
+inline std::u16string_view textIn(const char16_t *r, const FieldDef &f) {
+  return {r + f.start - 1, static_cast<size_t>(f.width())};
 }
 } // namespace
 
 void Analyzer::validateEntry(const Layout &l, uint32_t L) {
   const bool isCtx = l.id == LayoutId::ENTRY_DETAIL_CTX;
-  // Receiver name columns: 55-76, or 59-74 in a CTX batch. The other columns are shared.
-  const int nameFrom = isCtx ? 59 : 55, nameTo = isCtx ? 74 : 76;
+  // The fields both entry layouts place alike, then the receiver name, the addenda indicator
+  // and the trace number, which the CTX layout places otherwise or indexes otherwise.
+  const Layout &E = layout(LayoutId::ENTRY_DETAIL);
+  const FieldDef &fCode = E.fields[ed::transactionCode], &fRdfi = E.fields[ed::rdfiId],
+                 &fCheck = E.fields[ed::checkDigit], &fAccount = E.fields[ed::dfiAccountNumber],
+                 &fAmount = E.fields[ed::amount];
+  const FieldDef &fName = l.fields[isCtx ? ctx::receiverName : ed::receiverName];
+  const FieldDef &fIndicator = l.fields[isCtx ? ctx::addendaIndicator : ed::addendaIndicator];
+  const FieldDef &fTrace = l.fields[isCtx ? ctx::traceNumber : ed::traceNumber];
   // IAT records do not fit these layouts: their values still count, their fields go unchecked.
   const bool rules = FIELD_RULES && !batch_.iat;
   const char16_t *r = rec_.text.data();
 
-  const TransactionCodeInfo *tx = lookupTransactionCode(std::u16string_view(r + 1, 2));
+  const TransactionCodeInfo *tx = lookupTransactionCode(textIn(r, fCode));
   int64_t rdfiValue = 0, amountValue = 0, traceValue = 0;
-  const bool rdfiOk = digitsAt(r, 4, 8, rdfiValue);
-  const bool cdOk = isDigit(r[11]);
-  const bool amountOk = digitsAt(r, 30, 10, amountValue);
-  const char16_t indicator = r[78];
-  const bool traceOk = digitsAt(r, 80, 15, traceValue);
-  const char16_t *trace = r + 79;
+  const bool rdfiOk = digitsIn(r, fRdfi, rdfiValue);
+  const char16_t checkDigit = r[fCheck.start - 1];
+  const bool cdOk = isDigit(checkDigit);
+  const bool amountOk = digitsIn(r, fAmount, amountValue);
+  const char16_t indicator = r[fIndicator.start - 1];
+  const bool traceOk = digitsIn(r, fTrace, traceValue);
+  const std::u16string_view trace = textIn(r, fTrace);
+  const std::u16string_view account = textIn(r, fAccount);
 
   if (rules) {
     if (!tx) {
@@ -177,23 +183,22 @@ void Analyzer::validateEntry(const Layout &l, uint32_t L) {
     }
     if (!rdfiOk || !cdOk)
       add(IssueKind::RDFI_ID, L);
-    else if (abaCheckDigit(std::u16string_view(r + 3, 8)) != r[11] - u'0')
+    else if (abaCheckDigit(textIn(r, fRdfi)) != checkDigit - u'0')
       add(IssueKind::ROUTING_CHECK_DIGIT, L);
 
-    // Account, columns 13-29: blank, unusual characters, or not left-justified.
-    if (blankAt(r, 13, 29)) {
+    // Account: blank, unusual characters, or not left-justified.
+    if (blankIn(r, fAccount)) {
       add(IssueKind::ACCOUNT_BLANK, L);
     } else {
       bool unusual = false;
-      for (int i = 12; i < 29; ++i) {
-        char16_t c = r[i];
+      for (char16_t c : account) {
         if (!(static_cast<char16_t>((c | 0x20) - u'a') < 26 || isDigit(c) || c == u' ' ||
               c == u'-'))
           unusual = true;
       }
       if (unusual)
         add(IssueKind::ACCOUNT_CHARS, L);
-      else if (r[12] == u' ')
+      else if (account.front() == u' ')
         add(IssueKind::ACCOUNT_ALIGN, L);
     }
     if (!amountOk) {
@@ -204,7 +209,7 @@ void Analyzer::validateEntry(const Layout &l, uint32_t L) {
       if (tx->kind == TxKind::Live && amountValue == 0)
         add(IssueKind::ZERO_AMOUNT, L);
     }
-    if (blankAt(r, nameFrom, nameTo))
+    if (blankIn(r, fName))
       add(isCtx ? IssueKind::RECEIVER_NAME_CTX : IssueKind::RECEIVER_NAME, L);
     if (indicator != u'0' && indicator != u'1')
       add(IssueKind::ADDENDA_INDICATOR, L);
@@ -216,17 +221,18 @@ void Analyzer::validateEntry(const Layout &l, uint32_t L) {
 
   if (traceOk) {
     if (rules) {
-      const char16_t *odfi = batch_.header.data() + 79;
-      if (batch_.odfiDigits && !sameUnits(odfi, trace, 8))
+      const std::u16string_view odfi =
+          textIn(batch_.header.data(), field(LayoutId::BATCH_HEADER, bh::originatingDfi));
+      if (batch_.odfiDigits && odfi != textIn(r, traceOdfi()))
         add(IssueKind::TRACE_ODFI, L, a_.batches.back().headerLine);
       if (batch_.prevTraceValid &&
-          !(std::u16string_view(trace, 15) > std::u16string_view(batch_.prevTrace.data(), 15)))
+          !(trace > std::u16string_view(batch_.prevTrace.data(), batch_.prevTrace.size())))
         add(IssueKind::TRACE_ORDER, L);
     }
     if (const uint32_t *first = seenTraces_.findOrInsert(static_cast<uint64_t>(traceValue), L);
         first && rules)
       add(IssueKind::TRACE_DUPLICATE, L, *first);
-    std::copy_n(trace, 15, batch_.prevTrace.begin());
+    std::copy(trace.begin(), trace.end(), batch_.prevTrace.begin());
   }
   batch_.prevTraceValid = traceOk;
   if (rules)
@@ -261,10 +267,10 @@ void Analyzer::validateEntry(const Layout &l, uint32_t L) {
         h = (h ^ c) * 1099511628211ULL;
       h = (h ^ u'|') * 1099511628211ULL;
     };
-    mixIn(std::u16string_view(r + 3, 9));
-    mixIn(trim(std::u16string_view(r + 12, 17)));
+    mixIn(textIn(r, entryRouting()));
+    mixIn(trim(account));
     h = (h ^ static_cast<uint64_t>(amountValue)) * 1099511628211ULL;
-    mixIn(trim(std::u16string_view(r + 1, 2)));
+    mixIn(trim(textIn(r, fCode)));
     dupCandidates_.push_back({h, static_cast<uint32_t>(a_.entries.size() - 1)});
   }
 }
@@ -286,7 +292,7 @@ void Analyzer::validateAddenda(uint32_t L, uint32_t n) {
     auto seq = toInt(rec_.trimmed(a05::addendaSequenceNumber));
     if (!seq || *seq != static_cast<int64_t>(n))
       add(IssueKind::ADDENDA_SEQUENCE, L, n);
-    if (rec_.raw(a05::entryDetailSequenceNumber) != entryText.substr(87, 7))
+    if (rec_.raw(a05::entryDetailSequenceNumber) != fieldText(entryText, traceSequence()))
       add(IssueKind::ADDENDA_ENTRY_SEQ, L, entry_.line);
   }
   bool iatType = type.size() == 2 && type[0] == u'1' && type[1] >= u'0' && type[1] <= u'8';
@@ -311,7 +317,7 @@ void Analyzer::duplicates() {
   const Layout &el = layout(LayoutId::ENTRY_DETAIL);
   auto keyOf = [&](uint32_t e) {
     Record r = a_.record(a_.entries[e].line, el);
-    std::u16string k(r.view().substr(3, 9));
+    std::u16string k(r.raw(entryRouting()));
     k += u'|';
     k += r.trimmed(ed::dfiAccountNumber);
     k += u'|';

@@ -1,6 +1,7 @@
 #include "ach/values.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace ach {
 
@@ -13,7 +14,7 @@ int abaCheckDigit(std::u16string_view d8) {
 }
 
 bool isValidRouting(std::u16string_view r9) {
-  return r9.size() == 9 && isDigits(r9) && abaCheckDigit(r9.substr(0, 8)) == r9[8] - u'0';
+  return r9.size() == 9 && isDigits(r9) && abaCheckDigit(r9) == r9[8] - u'0';
 }
 
 bool isValidDate(int y, int m, int d) {
@@ -47,14 +48,42 @@ int weekday(const CivilDate &d) {
   return static_cast<int>(((days % 7) + 11) % 7); // 1970-01-01 is weekday 4
 }
 
+std::optional<IsoDayDigits> isoDayDigits(std::u16string_view s) {
+  IsoDayDigits d;
+  const std::pair<std::u16string_view *, size_t> parts[] = {
+      {&d.year, 4}, {&d.month, 2}, {&d.day, 2}};
+  for (const auto &[part, width] : parts) {
+    if (part != &d.year) {
+      if (s.empty() || s.front() != u'-')
+        return std::nullopt;
+      s.remove_prefix(1);
+    }
+    if (s.size() < width || !isDigits(s.substr(0, width)))
+      return std::nullopt;
+    *part = s.substr(0, width);
+    s.remove_prefix(width);
+  }
+  if (!s.empty())
+    return std::nullopt;
+  return d;
+}
+
+std::optional<std::u16string> yymmddOfIsoDay(std::u16string_view s) {
+  std::optional<IsoDayDigits> d = isoDayDigits(s);
+  if (!d)
+    return std::nullopt;
+  std::u16string out(d->year.substr(d->year.size() - 2));
+  out += d->month;
+  out += d->day;
+  return out;
+}
+
 std::optional<CivilDate> parseIsoDate(std::u16string_view s) {
-  if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
+  const std::optional<IsoDayDigits> digits = isoDayDigits(s);
+  if (!digits)
     return std::nullopt;
-  const std::u16string_view y = s.substr(0, 4), m = s.substr(5, 2), d = s.substr(8, 2);
-  if (!isDigits(y) || !isDigits(m) || !isDigits(d))
-    return std::nullopt;
-  CivilDate date{static_cast<int>(*toInt(y)), static_cast<int>(*toInt(m)),
-                 static_cast<int>(*toInt(d))};
+  CivilDate date{static_cast<int>(*toInt(digits->year)), static_cast<int>(*toInt(digits->month)),
+                 static_cast<int>(*toInt(digits->day))};
   if (date.year < 1 || !isValidDate(date.year, date.month, date.day))
     return std::nullopt;
   return date;
@@ -132,7 +161,7 @@ std::u16string maskAccount(std::u16string_view s) {
   return out;
 }
 
-std::u16string maskAccountAscii(std::u16string_view s) {
+std::u16string maskAccountForXml(std::u16string_view s) {
   if (s.size() <= 4)
     return std::u16string(s);
   std::u16string out(s.size() - 4, u'*');

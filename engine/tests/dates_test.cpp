@@ -36,3 +36,16 @@ TEST(Dates, DefaultEffectiveDateIsTheUtcDateADayAhead) {
   for (const auto &[ms, want] : cases)
     EXPECT_EQ(s8(defaultEffectiveDate(ms)), want) << ms;
 }
+
+TEST(Dates, ShapedDatesGiveTheirDigitsWithoutACalendarCheck) {
+  const std::pair<const char16_t *, const char *> cases[] = {
+      {u"2026-12-01", "261201"}, {u"2026-13-45", "261345"},
+      {u"1999-01-02", "990102"}, {u"2026-1-01", nullptr},
+      {u"2026-01-011", nullptr}, {u"2026/01/01", nullptr},
+      {u"20260101", nullptr},    {u"", nullptr},
+  };
+  for (const auto &[text, want] : cases) {
+    std::optional<std::u16string> got = yymmddOfIsoDay(text);
+    EXPECT_EQ(got ? s8(*got) : std::string("none"), want ? want : "none") << s8(text);
+  }
+}

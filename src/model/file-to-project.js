@@ -6,6 +6,7 @@ const FALLBACK_ROUTING = '021000021';
 const FALLBACK_COMPANY = 'ACME WIDGETS INC';
 const FALLBACK_COMPANY_ID = '1234567890';
 const FALLBACK_BANK = 'JPMORGAN CHASE';
+const ROUTING_DIGITS = 9;
 
 const text = (value) => (typeof value === 'string' ? value.trim() : '');
 
@@ -28,8 +29,9 @@ function purposeOf(batches, header) {
 // YYMMDD as 20YY-MM-DD (no calendar check); anything else is today's UTC date.
 function effectiveDateOf(header, now) {
   const yymmdd = text(header?.effectiveEntryDate);
-  if (/^[0-9]{6}$/.test(yymmdd)) return `20${yymmdd.slice(0, 2)}-${yymmdd.slice(2, 4)}-${yymmdd.slice(4, 6)}`;
-  return now.toISOString().slice(0, 10);
+  const m = /^([0-9]{2})([0-9]{2})([0-9]{2})$/.exec(yymmdd);
+  if (m) return `20${m[1]}-${m[2]}-${m[3]}`;
+  return now.toISOString().split('T')[0];
 }
 
 // The memo: the texts of the entry's payment-related addenda, in order, joined by one space.
@@ -68,7 +70,7 @@ export function projectFromAnalysis(analysis, fileName, base, now = new Date()) 
   const header = batches.length > 0 ? batches[0].header : {};
   const routing = text(fileHeader.immediateDestination)
     .replace(/[^0-9]/g, '')
-    .slice(0, 9);
+    .slice(0, ROUTING_DIGITS);
   const recipients = [];
   for (const batch of batches) for (const entry of batch.entries) recipients.push(recipientOf(entry));
   return {

@@ -9,7 +9,7 @@ import { TRANSACTION_CODES } from '../core/codes.js';
 const PAYEE_MAP = { nameCol: 0, routingCol: 1, accountCol: 2, amountCol: 3, typeCol: 4, idCol: 5, addendaCol: 6 };
 const text = (value) => (value === undefined || value === null ? '' : String(value));
 
-function payeeRow(p, amount = p.amount) {
+function payeeRow(p, amount = p.amount, addenda = p.addenda) {
   return [
     text(p.name),
     text(p.routing),
@@ -17,7 +17,7 @@ function payeeRow(p, amount = p.amount) {
     text(amount),
     text(p.type),
     text(p.receiverId),
-    text(p.addenda),
+    text(addenda),
   ];
 }
 
@@ -36,7 +36,7 @@ export function buildPayeeBatch(payees, settings, now) {
 // play no part (null for no payees).
 export function buildPayeePrenote(payees, settings, now) {
   if (payees.length === 0) return null;
-  const rows = payees.map((p) => [...payeeRow(p, '0.00').slice(0, 6), '']);
+  const rows = payees.map((p) => payeeRow(p, '0.00', ''));
   return buildPrenoteBatch(
     rows,
     { ...settings, entryDesc: '', balancedOffset: false, offsetRouting: '', offsetAccount: '' },

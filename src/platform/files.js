@@ -9,9 +9,12 @@ import { failureText } from '../ui/format.js';
 const MAX_FILE_BYTES = 209715200;
 export const SAMPLES = ['valid-payroll.ach', 'broken-payroll.ach'];
 
+// Enough of the text's start to tell "<document" from a longer element name.
+const HEAD_LENGTH = '<document'.length + 1;
+
 // Text that starts, after white space, with an XML declaration or a Document element.
 export function looksLikeXml(text) {
-  const head = text.trimStart().slice(0, 10).toLowerCase();
+  const head = text.trimStart().slice(0, HEAD_LENGTH).toLowerCase();
   if (head.startsWith('<?xml')) return true;
   return /^<document(?![A-Za-z0-9_])/.test(head);
 }

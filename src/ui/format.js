@@ -19,8 +19,7 @@ export function plural(n, noun) {
 export function fmtDate(text) {
   if (text === null || text === undefined || text === '') return '—';
   const s = String(text);
-  if (/^[0-9]{6}$/.test(s)) return `20${s.slice(0, 2)}-${s.slice(2, 4)}-${s.slice(4, 6)}`;
-  return s;
+  return s.replace(/^([0-9]{2})([0-9]{2})([0-9]{2})$/, '20$1-$2-$3');
 }
 
 // Reads a code table that may be a Map or a plain object, by exact key.

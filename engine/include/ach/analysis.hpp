@@ -89,6 +89,7 @@ struct Record {
   std::u16string_view view() const { return {text.data(), text.size()}; }
   std::u16string_view raw(int field) const;
   std::u16string_view raw(std::string_view key) const;
+  std::u16string_view raw(const FieldDef &f) const { return fieldText(view(), f); }
   std::u16string_view trimmed(int field) const { return trim(raw(field)); }
   std::u16string_view trimmed(std::string_view key) const { return trim(raw(key)); }
 };
@@ -96,7 +97,7 @@ struct Record {
 // What the entry rules derive from an entry's raw fields.
 struct EntryValues {
   const TransactionCodeInfo *tx = nullptr;
-  std::u16string routing;             // columns 4-12, untrimmed
+  std::u16string routing;             // the entry's routing number (entryRouting), untrimmed
   std::optional<int64_t> amountCents; // none when the amount is not exactly ten digits
 };
 

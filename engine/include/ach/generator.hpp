@@ -3,6 +3,7 @@
 // sample payee list.
 #pragma once
 
+#include "ach/amount.hpp"
 #include "ach/csv.hpp"
 
 #include <cstdint>
@@ -49,19 +50,6 @@ struct BankPreset {
 };
 std::span<const BankPreset> bankPresets(); // in the order the screens list them
 extern const std::string_view SAMPLE_CSV;
-
-// Amount text to cents: "$", white space and thousands separators ("1,234.56") allowed, at
-// most two decimals, not negative, below $100,000,000.00 (the ten digits of an entry).
-struct Cents {
-  enum Status : uint8_t { Ok, Invalid, TooLarge } status;
-  int64_t value;
-};
-Cents parseCents(std::u16string_view raw);
-
-// A typed dollar amount as the two-decimal text that payees and recipients hold ("1,250.5" ->
-// "1250.50"): the reading of parseCents without a sign, the text written from the cents so it
-// never takes exponent form; none for anything parseCents refuses and for any "-".
-std::optional<std::u16string> parseValidDollarInput(std::u16string_view raw);
 
 // A type word or code to a transaction code ("credit" 22, "savings debit" 37, "prenote" 23...);
 // the default for empty text; none when it is not recognised.

@@ -22,7 +22,7 @@ struct FieldDef {
   int start;
   int end;
   FieldType type;
-  int width() const { return end - start + 1; }
+  constexpr int width() const { return end - start + 1; }
 };
 
 enum class LayoutId : uint8_t {
@@ -57,6 +57,21 @@ const Layout *layoutForLine(std::u16string_view line, std::u16string_view secCod
 // First field of the layout with that key, or nullptr.
 const FieldDef *fieldDef(const Layout &layout, std::string_view key);
 int fieldIndex(const Layout &layout, std::string_view key);
+// A field by the index constants below (ed::amount, bh::secCode...).
+const FieldDef &field(LayoutId id, int index);
+
+// The record type character that begins a layout's records ('1', '5', '6', '7', '8' or '9').
+char16_t recordTypeOf(LayoutId id);
+
+// Columns of the Entry Detail (placed alike in both of its layouts) that span or split its
+// fields: the routing number is the Receiving DFI Identification and its Check Digit; a trace
+// number is the ODFI identification followed by the entry's sequence number, which the Entry
+// Detail Sequence Number of its addenda repeats.
+const FieldDef &entryRouting();
+const FieldDef &traceOdfi();
+const FieldDef &traceSequence();
+// The width of the trace number, for those who keep one aside.
+inline constexpr int TRACE_NUMBER_WIDTH = 15;
 
 // Columns start..end of the line, untrimmed; what the line has of them when it is shorter.
 std::u16string_view fieldText(std::u16string_view line, const FieldDef &f);

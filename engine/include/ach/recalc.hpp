@@ -1,10 +1,10 @@
-// The record writers of the file tools and the control recalculation that ends every repair
+// How the file tools fit lines into records, and the control recalculation that ends every repair
 // and edit. Every ACH text the file tools produce has one shape: records of exactly 94
 // characters, each followed by CR LF, Batch Control and File Control records recomputed, and
 // padding records of 94 nines to a multiple of 10 records.
 #pragma once
 
-#include "ach/layouts.hpp"
+#include "ach/record.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -15,17 +15,6 @@
 
 namespace ach {
 
-// Left-justified text field: filled with spaces on the right and cut to n characters.
-std::u16string pad(std::u16string_view s, int n);
-// Right-justified numeric field of n digits, zero-filled; negatives count as 0. None when the
-// value has more than n digits: a number is never written cut to some of its digits.
-std::optional<std::u16string> zp(int64_t v, int n);
-bool fitsDigits(int64_t v, int n);
-// Columns start..end (1-based, inclusive) of the line replaced by the value, filled with spaces
-// on the right and cut to the width. A line shorter than end is filled with spaces first.
-void setSlice(std::u16string &line, int start, int end, std::u16string_view value);
-// The line cut or filled with spaces on the right to 94 characters.
-void fitRecord(std::u16string &line);
 // How many records a line holds: a line whose length is a whole multiple of 94 (above 94) and
 // whose every 94-character piece begins with a record type (1, 5, 6, 7, 8 or 9) is that many
 // records glued together, a line break lost; any other line is one record, fitted by cutting or

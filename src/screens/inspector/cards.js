@@ -3,6 +3,9 @@ import { formatMoney } from '../../core/ach.js';
 import { $, el } from '../../ui/dom.js';
 import { fmtDate, plural } from '../../ui/format.js';
 
+// The effective dates the card names; the rest are counted.
+const SHOWN_DATES = 2;
+
 function card(label, value, hint) {
   return el(
     'div',
@@ -22,7 +25,7 @@ export function createCards({ file }) {
       if (!dates.includes(date)) dates.push(date);
     }
     let dateHint = '';
-    if (dates.length > 2) dateHint = `+${dates.length - 2} more`;
+    if (dates.length > SHOWN_DATES) dateHint = `+${dates.length - SHOWN_DATES} more`;
     else if (summary.prenotes > 0) dateHint = plural(summary.prenotes, 'prenote');
 
     $('#cards').replaceChildren(
@@ -33,7 +36,7 @@ export function createCards({ file }) {
         summary.entryCount.toLocaleString(),
         `${plural(summary.batchCount, 'batch')} · ${plural(summary.addendaCount, 'addenda')}`,
       ),
-      card('Effective date', dates.length ? dates.slice(0, 2).join(', ') : '—', dateHint),
+      card('Effective date', dates.length ? dates.slice(0, SHOWN_DATES).join(', ') : '—', dateHint),
       card(
         'Destination bank',
         fileHeader?.immediateDestinationName || '—',

@@ -1,9 +1,8 @@
 // The entry editor (edit one Entry Detail record, or add one to the first batch) and deleting an
 // entry from the entries list. The file tools do every change; this part reads the form, shows
 // their refusals and replaces the open file's text (with undo).
-import { addAchEntry, deleteAchEntry, updateAchEntry } from '../../core/ach-tools.js';
+import { addAchEntry, deleteAchEntry, parseValidDollarInput, updateAchEntry } from '../../core/ach-tools.js';
 import { TRANSACTION_CODES } from '../../core/codes.js';
-import { ENTRY_DETAIL, fieldDef } from '../../core/layouts.js';
 import { $, el } from '../../ui/dom.js';
 import { openModal, closeModal, trapFocus } from '../../ui/dialog.js';
 import { plainDollars } from '../../ui/format.js';
@@ -11,19 +10,12 @@ import { toast } from '../../ui/toast.js';
 
 const ADDING = -1;
 const BAD_AMOUNT = 'Enter a valid dollar amount (e.g. 1250.00).';
-const amountField = fieldDef(ENTRY_DETAIL, 'amount');
-const MAX_AMOUNT_CENTS = 10 ** (amountField.end - amountField.start + 1) - 1;
-
-// Dollars as typed → whole cents, or null. "$", commas and white space are ignored; what is left
-// must be digits with an optional point and one or two decimals, and fit the entry's amount
-// field. The cents come from the digits themselves, never through a binary fraction.
-export function dollarsToCents(text) {
-  const m = /^([0-9]+)(?:\.([0-9]{1,2}))?$/.exec(String(text).replace(/[$,\s]/g, ''));
-  if (!m) return null;
-  const whole = m[1].replace(/^0+(?=[0-9])/, '');
-  if (whole.length > String(MAX_AMOUNT_CENTS).length - 2) return null;
-  const cents = Number(whole) * 100 + Number((m[2] ?? '').padEnd(2, '0'));
-  return cents <= MAX_AMOUNT_CENTS ? cents : null;
+// Dollars as typed → whole cents, or null: the engine's one reading of a typed amount (commas
+// only between groups of three, at most two decimals, no sign, within the entry's amount
+// field), its two-decimal text taken as cents digit for digit, never through a binary fraction.
+function dollarsToCents(text) {
+  const dollars = parseValidDollarInput(text);
+  return dollars === null ? null : Number(dollars.replace('.', ''));
 }
 
 // The entry on a line: batches and their entries run in line order, so both are searched by

@@ -2,6 +2,7 @@
 // no outside resources. It never holds entries (no accounts, routing numbers, names, amounts),
 // nor issue codes or columns. Built as a document, so the file's texts in it stay text.
 import { formatMoney } from '../../core/ach.js';
+import { FILE_CONTROL, fieldDef } from '../../core/layouts.js';
 import { el } from '../../ui/dom.js';
 import { fmtDate, plural } from '../../ui/format.js';
 
@@ -41,11 +42,15 @@ function row(cells, tag = 'td') {
   );
 }
 
+// The computed entry hash is shown as the File Control writes it.
+const HASH_FIELD = fieldDef(FILE_CONTROL, 'entryHash');
+const HASH_WIDTH = HASH_FIELD.end - HASH_FIELD.start + 1;
+
 function kvRows(result) {
   const h = result.fileHeader ?? {};
   const s = result.summary;
   const field = (key) => h[key] ?? '';
-  const hash = result.computed ? String(result.computed.entryHash).padStart(10, '0') : '—';
+  const hash = result.computed ? String(result.computed.entryHash).padStart(HASH_WIDTH, '0') : '—';
   return [
     ['Destination', `${field('immediateDestinationName')} (${field('immediateDestination')})`],
     ['Origin', `${field('immediateOriginName')} (${field('immediateOrigin')})`],

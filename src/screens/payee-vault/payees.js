@@ -8,6 +8,8 @@ import { failureText } from '../../ui/format.js';
 import { maskAccount } from '../../core/ach.js';
 
 const COLUMNS = 9;
+// The skipped lines an import names; the rest are summed up as "…".
+const LISTED_SKIPS = 10;
 
 // Runs a change; a failed store of the vault becomes a message instead of a success.
 export async function storing(work) {
@@ -157,7 +159,7 @@ export function createPayeeTable({ vault, prefs }) {
     }
     const { added, skipped } = result;
     const lines = skipped.length
-      ? `; skipped ${skipped.length} row(s) (lines ${skipped.slice(0, 10).join(', ')}${skipped.length > 10 ? ', …' : ''})`
+      ? `; skipped ${skipped.length} row(s) (lines ${skipped.slice(0, LISTED_SKIPS).join(', ')}${skipped.length > LISTED_SKIPS ? ', …' : ''})`
       : '';
     toast(`Imported ${added} valid payee(s) from ${chosen.name}${lines}`);
   });
