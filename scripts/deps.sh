@@ -10,7 +10,7 @@ purpose=${1:-test}
 RUN=(libgtk-3-0 libwebkit2gtk-4.1-0)
 # Building it: the compilers, the WebAssembly toolchain (with Node for emcc) and the headers.
 BUILD=(cmake ninja-build g++ pkg-config emscripten libgtk-3-dev libwebkit2gtk-4.1-dev
-       nlohmann-json3-dev libbrotli-dev)
+       libglib2.0-dev nlohmann-json3-dev libbrotli-dev)
 # The tests and tools: clang-format, GoogleTest (headers and sources, for the WebAssembly run), sanitizers and
 # libFuzzer (clang), ICU for the fold table check, Google Benchmark, the windowed tests under Xvfb
 # and WebDriver, Chromium for the page's tests.

@@ -191,6 +191,8 @@ TEST_F(FileCommands, ReadRefusesWhatIsNotARegularUtf8File) {
                                    4));
   put(at("overlong.txt"), "\xC0\xAF");
   put(at("surrogate.txt"), "\xED\xA0\x80");
+  put(at("nul.ach"), std::string("a\0\0b\0", 5)); // NUL is UTF-8; the checker reports it
+  put(at("nul-ff.ach"), std::string("a\0\xFF", 3));
   put(at("project.json"), "{}");
 
   struct Case {
@@ -211,6 +213,8 @@ TEST_F(FileCommands, ReadRefusesWhatIsNotARegularUtf8File) {
       {at("utf16.txt"), not_utf8, ""},
       {at("overlong.txt"), not_utf8, ""},
       {at("surrogate.txt"), not_utf8, ""},
+      {at("nul.ach"), "", std::string("a\0\0b\0", 5)},
+      {at("nul-ff.ach"), not_utf8, ""},
       {at("project.json"), "Unsupported file extension '.json'.", ""},
       {at(std::string("a\0b.ach", 7)), std::string(messages::kNulInPath), ""},
   };

@@ -2,6 +2,8 @@
 
 #include "app_context.hpp"
 
+#include <glib.h>
+
 #include <memory>
 
 namespace achq {
@@ -41,12 +43,10 @@ std::string bridge_script() {
 std::string case_insensitive_glob(std::string_view extension) {
   std::string glob = "*.";
   for (char c : extension) {
-    const bool upper = c >= 'A' && c <= 'Z';
-    const bool lower = c >= 'a' && c <= 'z';
-    if (upper || lower) {
+    if (g_ascii_isalpha(c)) {
       glob += '[';
-      glob += upper ? static_cast<char>(c - 'A' + 'a') : c;
-      glob += upper ? c : static_cast<char>(c - 'a' + 'A');
+      glob += g_ascii_tolower(c);
+      glob += g_ascii_toupper(c);
       glob += ']';
     } else if (c == '*' || c == '?' || c == '[' || c == ']') {
       // A glob character in an extension stands for itself.

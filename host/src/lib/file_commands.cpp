@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
+#include <glib.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@ namespace achq {
 
 namespace {
 
+// Unicode's White_Space. (g_unichar_isspace leaves out U+000B and U+0085.)
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -59,14 +60,6 @@ bool has_slash_parent_piece(std::string_view path) {
   return false;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 Failure os_failure(int error_number) {
   return Failure{io_error_text(error_number)};
 }
@@ -92,6 +85,8 @@ private:
   int fd_;
 };
 
+// Like mkdir -p. (g_mkdir_with_parents reports a file in the way as ENOTDIR; this keeps mkdir's
+// own EEXIST, and so its message.)
 int create_folders(const std::string &path) {
   if (path.empty())
     return 0;
@@ -119,15 +114,13 @@ int create_folders(const std::string &path) {
 }
 
 std::string folder_of(const std::string &path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  g_autofree gchar *folder = g_path_get_dirname(path.c_str());
+  return folder;
 }
 
 std::string base_name_of(const std::string &path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  g_autofree gchar *name = g_path_get_basename(path.c_str());
+  return name;
 }
 
 int write_all(int fd, std::string_view bytes, bool &wrote_zero) {
@@ -239,11 +232,8 @@ Result<Done> replace_file(const std::string &target_path, std::string_view conte
 } // namespace
 
 std::string io_error_text(int error_number) {
-  char buffer[256];
-  std::string text = ::strerror_r(error_number, buffer, sizeof buffer);
-  while (!text.empty() && std::strchr(" \t\n\f\r", text.back()))
-    text.pop_back();
-  return text + " (os error " + std::to_string(error_number) + ")";
+  // GLib's text is the C library's, in UTF-8 whatever the locale's encoding.
+  return std::string(g_strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
 }
 
 Result<std::string> validate_file_path(std::string_view path) {
@@ -260,7 +250,8 @@ Result<std::string> validate_file_path(std::string_view path) {
   const auto extension = pieces.extension();
   if (!extension)
     return Failure{std::string(messages::kNoExtension)};
-  const std::string lowered = ascii_lower(*extension);
+  std::string lowered(*extension);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), g_ascii_tolower);
   if (std::find(ALLOWED_EXTENSIONS.begin(), ALLOWED_EXTENSIONS.end(), lowered) ==
       ALLOWED_EXTENSIONS.end())
     return Failure{"Unsupported file extension '." + lowered + "'."};

@@ -1,15 +1,13 @@
 #include "path_pieces.hpp"
 
+#include <glib.h>
+
 namespace achq {
 
 namespace {
 
 bool is_separator(char c, bool verbatim) {
   return c == '\\' || (!verbatim && c == '/');
-}
-
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Length of the component that starts at `from`, up to the next separator or the end.
@@ -42,7 +40,7 @@ Prefix parse_prefix(std::string_view text) {
         }
         return {pos, true, true};
       }
-      if (rest.size() >= 2 && is_ascii_letter(rest[0]) && rest[1] == ':' &&
+      if (rest.size() >= 2 && g_ascii_isalpha(rest[0]) && rest[1] == ':' &&
           (rest.size() == 2 || rest[2] == '\\'))
         return {6, true, true}; // \\?\C:
       return {4 + component_length(text, 4, true), true, true};
@@ -59,7 +57,7 @@ Prefix parse_prefix(std::string_view text) {
     }
     return {};
   }
-  if (text.size() >= 2 && is_ascii_letter(text[0]) && text[1] == ':')
+  if (text.size() >= 2 && g_ascii_isalpha(text[0]) && text[1] == ':')
     return {2, false, false}; // C: with no root of its own
   return {};
 }

@@ -2,33 +2,19 @@
 
 #include "utf8.hpp"
 
+#include <glib.h>
+
 namespace achq {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-} // namespace
-
 std::string percent_decode(std::string_view text) {
+  // g_uri_unescape_string would refuse the whole path for one malformed escape; here a '%'
+  // without two hex digits stands for itself.
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
+      const int high = g_ascii_xdigit_value(text[i + 1]);
+      const int low = g_ascii_xdigit_value(text[i + 2]);
       if (high >= 0 && low >= 0) {
         bytes += static_cast<char>(high * 16 + low);
         i += 2;
@@ -37,15 +23,17 @@ std::string percent_decode(std::string_view text) {
     }
     bytes += text[i];
   }
-  // Invalid UTF-8 becomes U+FFFD, one per malformed byte.
+  // Invalid UTF-8 becomes U+FFFD, one per malformed byte. (g_utf8_make_valid would do the same
+  // but also replace U+0000.)
   std::string out;
   out.reserve(bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    if (const auto cp = utf8::decode_at(bytes, pos)) {
-      utf8::append(out, *cp);
+    const std::size_t start = pos;
+    if (utf8::decode_at(bytes, pos)) {
+      out.append(bytes, start, pos - start);
     } else {
-      utf8::append(out, 0xFFFD);
+      out += "\xEF\xBF\xBD";
       ++pos;
     }
   }
@@ -65,7 +53,7 @@ std::string content_type_for(std::string_view key) {
       {".xml", "application/xml"},
   };
   for (const auto &type : kTypes)
-    if (ends_with(key, type.extension))
+    if (key.ends_with(type.extension))
       return std::string(type.mime);
   return "application/octet-stream";
 }
@@ -135,7 +123,7 @@ Result<ServedAsset> serve_asset(const AssetTable &assets, const ServingPolicy &p
   served.fallback = fallback;
   served.body = std::move(*body);
   served.content_type = content_type_for(served.key);
-  if (ends_with(served.key, ".html")) {
+  if (served.key.ends_with(".html")) {
     std::vector<std::string> additions = policy.script_src_additions;
     if (auto it = policy.page_script_hashes.find(served.key); it != policy.page_script_hashes.end())
       additions.insert(additions.end(), it->second.begin(), it->second.end());

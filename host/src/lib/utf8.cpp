@@ -1,5 +1,7 @@
 #include "utf8.hpp"
 
+#include <glib.h>
+
 namespace achq::utf8 {
 
 namespace {
@@ -61,42 +63,19 @@ std::optional<char32_t> decode_before(std::string_view bytes, std::size_t &end) 
 }
 
 bool is_valid(std::string_view bytes) {
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    // Plain ASCII runs dominate real files; skip them eight bytes at a time.
-    while (bytes.size() - pos >= 8) {
-      unsigned long long chunk = 0;
-      for (int i = 0; i < 8; ++i)
-        chunk |= static_cast<unsigned long long>(static_cast<unsigned char>(bytes[pos + i]))
-                 << (8 * i);
-      if (chunk & 0x8080808080808080ULL)
-        break;
-      pos += 8;
-    }
-    if (pos >= bytes.size())
-      break;
-    if (!decode_at(bytes, pos))
+  // GLib refuses NUL bytes, which are well-formed UTF-8 and which a file may hold (the checker
+  // reports them): validate the runs between them.
+  std::size_t from = 0;
+  while (from < bytes.size()) {
+    std::size_t to = bytes.find('\0', from);
+    if (to == std::string_view::npos)
+      to = bytes.size();
+    if (!g_utf8_validate_len(bytes.data() + from, to - from, nullptr))
       return false;
+    for (from = to; from < bytes.size() && bytes[from] == '\0'; ++from) {
+    }
   }
   return true;
-}
-
-void append(std::string &out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 } // namespace achq::utf8
