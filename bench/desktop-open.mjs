@@ -121,7 +121,12 @@ window.benchOpened = new Promise((resolve) => {
     new MutationObserver((_, observer) => {
       if (!caption.textContent.startsWith(name + ' ·')) return;
       observer.disconnect();
-      requestAnimationFrame(() => setTimeout(() => resolve({ total: performance.now() - started, caption: caption.textContent }), 0));
+      // The frame that paints it starts with this callback; the task after it runs once the
+      // page is free again (WebKit has no idle callbacks: the fix button's check runs first).
+      requestAnimationFrame(() => {
+        const total = performance.now() - started;
+        setTimeout(() => resolve({ total, free: performance.now() - started, caption: caption.textContent }), 0);
+      });
     }).observe(caption, { childList: true, characterData: true, subtree: true });
   }, { capture: true, once: true });
 });`;
@@ -151,7 +156,7 @@ try {
     args: [],
   });
   console.log(`Desktop window (WebKitGTK; requestIdleCallback: ${idle}), ${RUNS} runs per file`);
-  console.log("The page's file input given the file: from its change to painted");
+  console.log("The page's file input given the file: from its change to the frame that paints the inspector");
   const input = await call('POST', `/session/${sessionId}/element`, { using: 'css selector', value: '#fileInput' });
   const inputId = Object.values(input)[0];
   for (const f of FILES) {
@@ -164,7 +169,8 @@ try {
         args: [],
       });
       console.log(
-        `${f.name} (${(f.bytes / 1048576).toFixed(1)} MiB) run ${run}: painted ${Math.round(r.total)} ms  ${r.caption}`,
+        `${f.name} (${(f.bytes / 1048576).toFixed(1)} MiB) run ${run}: painting frame ${Math.round(r.total)} ms, ` +
+          `page free ${Math.round(r.free)} ms  ${r.caption}`,
       );
     }
   }
