@@ -144,15 +144,18 @@ inline std::u16string_view textIn(const char16_t *r, const FieldDef &f) {
 
 void Analyzer::validateEntry(const Layout &l, uint32_t L) {
   const bool isCtx = l.id == LayoutId::ENTRY_DETAIL_CTX;
-  // The fields both entry layouts place alike, then the receiver name, the addenda indicator
-  // and the trace number, which the CTX layout places otherwise or indexes otherwise.
-  const Layout &E = layout(LayoutId::ENTRY_DETAIL);
-  const FieldDef &fCode = E.fields[ed::transactionCode], &fRdfi = E.fields[ed::rdfiId],
-                 &fCheck = E.fields[ed::checkDigit], &fAccount = E.fields[ed::dfiAccountNumber],
-                 &fAmount = E.fields[ed::amount];
-  const FieldDef &fName = l.fields[isCtx ? ctx::receiverName : ed::receiverName];
-  const FieldDef &fIndicator = l.fields[isCtx ? ctx::addendaIndicator : ed::addendaIndicator];
-  const FieldDef &fTrace = l.fields[isCtx ? ctx::traceNumber : ed::traceNumber];
+  // Both entry layouts place every field read here alike but the receiver name; the columns are
+  // constants of the table, so the loops below know their bounds.
+  using table::ENTRY_DETAIL;
+  constexpr const FieldDef &fCode = ENTRY_DETAIL[ed::transactionCode];
+  constexpr const FieldDef &fRdfi = ENTRY_DETAIL[ed::rdfiId];
+  constexpr const FieldDef &fCheck = ENTRY_DETAIL[ed::checkDigit];
+  constexpr const FieldDef &fAccount = ENTRY_DETAIL[ed::dfiAccountNumber];
+  constexpr const FieldDef &fAmount = ENTRY_DETAIL[ed::amount];
+  constexpr const FieldDef &fIndicator = ENTRY_DETAIL[ed::addendaIndicator];
+  constexpr const FieldDef &fTrace = ENTRY_DETAIL[ed::traceNumber];
+  const FieldDef &fName =
+      isCtx ? table::ENTRY_DETAIL_CTX[ctx::receiverName] : ENTRY_DETAIL[ed::receiverName];
   // IAT records do not fit these layouts: their values still count, their fields go unchecked.
   const bool rules = FIELD_RULES && !batch_.iat;
   const char16_t *r = rec_.text.data();
@@ -222,7 +225,7 @@ void Analyzer::validateEntry(const Layout &l, uint32_t L) {
   if (traceOk) {
     if (rules) {
       const std::u16string_view odfi =
-          textIn(batch_.header.data(), field(LayoutId::BATCH_HEADER, bh::originatingDfi));
+          textIn(batch_.header.data(), table::BATCH_HEADER[bh::originatingDfi]);
       if (batch_.odfiDigits && odfi != textIn(r, traceOdfi()))
         add(IssueKind::TRACE_ODFI, L, a_.batches.back().headerLine);
       if (batch_.prevTraceValid &&

@@ -67,9 +67,7 @@ char16_t recordTypeOf(LayoutId id);
 // fields: the routing number is the Receiving DFI Identification and its Check Digit; a trace
 // number is the ODFI identification followed by the entry's sequence number, which the Entry
 // Detail Sequence Number of its addenda repeats.
-const FieldDef &entryRouting();
-const FieldDef &traceOdfi();
-const FieldDef &traceSequence();
+// entryRouting(), traceOdfi() and traceSequence(), defined with the table (layout_table.hpp).
 // The width of the trace number, for those who keep one aside.
 inline constexpr int TRACE_NUMBER_WIDTH = 15;
 
@@ -183,3 +181,5 @@ inline constexpr int reserved = 7;
 } // namespace fc
 
 } // namespace ach
+
+#include "ach/layout_table.hpp"
