@@ -121,15 +121,16 @@ inline constexpr FieldDef FILE_CONTROL[] = {
 };
 
 // The routing number: the Receiving DFI Identification and the Check Digit after it.
-inline constexpr FieldDef ENTRY_ROUTING = {"routing", "Routing Number", ENTRY_DETAIL[ed::rdfiId].start,
-                                    ENTRY_DETAIL[ed::checkDigit].end, T::N};
+inline constexpr FieldDef ENTRY_ROUTING = {"routing", "Routing Number",
+                                           ENTRY_DETAIL[ed::rdfiId].start,
+                                           ENTRY_DETAIL[ed::checkDigit].end, T::N};
 // A trace number: the ODFI identification (as wide as the Batch Header's), then the sequence.
 inline constexpr FieldDef TRACE = ENTRY_DETAIL[ed::traceNumber];
 inline constexpr int ODFI_WIDTH = BATCH_HEADER[bh::originatingDfi].width();
-inline constexpr FieldDef TRACE_ODFI = {"traceOdfi", "Trace Number: ODFI Identification", TRACE.start,
-                                 TRACE.start + ODFI_WIDTH - 1, T::TTTTAAAA};
+inline constexpr FieldDef TRACE_ODFI = {"traceOdfi", "Trace Number: ODFI Identification",
+                                        TRACE.start, TRACE.start + ODFI_WIDTH - 1, T::TTTTAAAA};
 inline constexpr FieldDef TRACE_SEQUENCE = {"traceSequence", "Trace Number: Sequence Number",
-                                     TRACE.start + ODFI_WIDTH, TRACE.end, T::N};
+                                            TRACE.start + ODFI_WIDTH, TRACE.end, T::N};
 
 // Both Entry Detail layouts place these alike, so one definition serves them both, and the
 // checker reads them through the standard layout's fields in either.
