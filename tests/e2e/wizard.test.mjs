@@ -216,6 +216,9 @@ test('paging past 200 recipients', async () => {
 test('CSV import: header words, skipped rows by line, markup as text', async () => {
   const page = await openWizard();
   await page.click('#wNext1Btn');
+  // The step's change starts the locked stretch: its one notice comes now, 400 ms on, and not over
+  // the import's message on a slow machine.
+  await page.waitForFunction(() => document.querySelector('.toast')?.textContent.startsWith('Unlock or create'));
   const csv = [
     'Employee Name,Employee ID,Routing,Account,Amount,Type,Memo',
     'Ann <img src=x onerror=window.hit=1>,e1,021000021,111,10.00,,',
