@@ -50,7 +50,7 @@ async function start() {
     () => import('./model/wizard.js'),
     () => import('./model/projects.js'),
     () => import('./screens/dashboard.js'),
-    () => import('./screens/inspector/index.js'),
+    () => import('./screens/file-view/index.js'),
     () => import('./screens/csv-gen.js'),
     () => import('./screens/wizard/index.js'),
     () => import('./screens/payee-vault/index.js'),

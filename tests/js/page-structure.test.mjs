@@ -70,7 +70,7 @@ export function findCircle(graph) {
   return null;
 }
 
-// screens/inspector/issues.js → "inspector"; screens/dashboard.js → "dashboard".
+// screens/file-view/issues.js → "inspector"; screens/dashboard.js → "dashboard".
 const screenOf = (module) => (module.startsWith('screens/') ? module.split('/')[1].replace(/\.js$/, '') : null);
 const layerOf = (module) => (module.includes('/') ? module.split('/')[0] : module);
 
