@@ -156,10 +156,13 @@ try {
     args: [],
   });
   console.log(`Desktop window (WebKitGTK; requestIdleCallback: ${idle}), ${RUNS} runs per file`);
-  console.log("The page's file input given the file: from its change to the frame that paints the inspector");
+  // PATHS=input or PATHS=read measures one of the two ways only.
+  const paths = process.env.PATHS || 'input,read';
+  if (paths.includes('input'))
+    console.log("The page's file input given the file: from its change to the frame that paints the inspector");
   const input = await call('POST', `/session/${sessionId}/element`, { using: 'css selector', value: '#fileInput' });
   const inputId = Object.values(input)[0];
-  for (const f of FILES) {
+  for (const f of paths.includes('input') ? FILES : []) {
     for (let run = 1; run <= RUNS; run++) {
       const name = f.path.split('/').pop();
       await call('POST', `/session/${sessionId}/execute/sync`, { script: ARM_INPUT, args: [name] });
@@ -174,8 +177,8 @@ try {
       );
     }
   }
-  console.log('read_text_file through the bridge: from the call to painted');
-  for (const f of FILES) {
+  if (paths.includes('read')) console.log('read_text_file through the bridge: from the call to painted');
+  for (const f of paths.includes('read') ? FILES : []) {
     for (let run = 1; run <= RUNS; run++) {
       const r = await call('POST', `/session/${sessionId}/execute/async`, { script: SCRIPT, args: [f.path] });
       if (r.error) {

@@ -16,12 +16,27 @@ std::string bridge_script() {
   const channel = window.webkit && window.webkit.messageHandlers &&
     window.webkit.messageHandlers.)JS" +
          std::string(kBridgeChannel) + R"JS(;
+  // The web extension's function, if it is loaded: taken here and removed from the window.
+  const takeText = typeof window.achqTakeText === 'function' ? window.achqTakeText : null;
+  delete window.achqTakeText;
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
+  // A text sent beside its reply; it may arrive just after the reply does.
+  const textSent = async (token) => {
+    for (let waited = 0; ; waited++) {
+      const text = takeText ? takeText(token) : null;
+      if (typeof text === 'string') return text;
+      if (!takeText || waited >= 500) throw 'the file was read but its text did not reach the page';
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  };
   const call = async (message) => {
     const answer = await post(JSON.stringify(message));
-    // A long text comes as a value of its own, {ok: true, value}; every other answer as JSON.
-    if (typeof answer !== 'string') return answer.value;
+    // A long text comes beside the reply, {ok: true, text: token}, or as a value of its own,
+    // {ok: true, value}; every other answer as JSON.
+    if (typeof answer !== 'string') {
+      return answer.text === undefined ? answer.value : textSent(answer.text);
+    }
     const reply = JSON.parse(answer);
     if (reply.ok) return reply.value;
     throw reply.error;

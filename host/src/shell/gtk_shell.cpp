@@ -4,12 +4,19 @@
 #include "serving.hpp"
 #include "utf8.hpp"
 
+#include <gio/gunixfdlist.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace achq {
@@ -19,6 +26,10 @@ namespace {
 // Set by the end-to-end test only: lets WebKitWebDriver drive the window.
 constexpr const char *kAutomationVariable = "ACHQUORVELLE_AUTOMATION";
 
+// Spoken with the web extension in the page's process (web-extension/page_text.cpp).
+constexpr const char *kTextMessage = "achq.text";
+constexpr const char *kReadyMessage = "achq.page-takes-text";
+
 struct Shell {
   AppContext context;
   ShellBuilder builder;
@@ -27,6 +38,8 @@ struct Shell {
   WebKitWebView *view = nullptr;
   std::string start_uri;
   bool asking_to_close = false; // the page has been asked whether it guards unsaved work
+  bool page_takes_text = false; // the page's document has the web extension's function
+  std::uint64_t last_text_token = 0;
 };
 
 bool on_our_origin(const Shell &shell, const char *uri) {
@@ -82,38 +95,74 @@ void on_scheme_request(WebKitURISchemeRequest *request, gpointer data) {
 
 // --- the bridge ---------------------------------------------------------------------------
 
-Responder responder_for(WebKitScriptMessageReply *reply, JSCContext *js) {
+// A long text to the page: a memory file holding its bytes goes to the web extension in the
+// page's process, which makes the text from it, and the reply names the token it arrives under.
+// Nothing when the page cannot take it that way (no extension) or the memory file cannot be made.
+std::optional<std::uint64_t> send_text_to_page(Shell &shell, const std::string &bytes) {
+  if (!shell.page_takes_text)
+    return std::nullopt;
+  const int fd = memfd_create("achquorvelle-read", MFD_CLOEXEC);
+  if (fd < 0)
+    return std::nullopt;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  GUnixFDList *fds = g_unix_fd_list_new_from_array(&fd, 1); // owns fd from here
+  const std::uint64_t token = ++shell.last_text_token;
+  WebKitUserMessage *message =
+      webkit_user_message_new_with_fd_list(kTextMessage, g_variant_new_uint64(token), fds);
+  g_object_unref(fds);
+  webkit_web_view_send_message_to_page(shell.view, message, nullptr, nullptr, nullptr);
+  return token;
+}
+
+Responder responder_for(Shell &shell, WebKitScriptMessageReply *reply, JSCContext *js) {
   // Holds the reply until it is used: a dialog answers long after the message arrived.
   class Held {
   public:
-    Held(WebKitScriptMessageReply *reply, JSCContext *js)
-        : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+    Held(Shell &shell, WebKitScriptMessageReply *reply, JSCContext *js)
+        : shell_(shell), reply_(webkit_script_message_reply_ref(reply)),
+          js_(JSC_CONTEXT(g_object_ref(js))) {}
     Held(const Held &) = delete;
     Held &operator=(const Held &) = delete;
     ~Held() {
       webkit_script_message_reply_unref(reply_);
       g_object_unref(js_);
     }
-    // A long text (a file read by read_text_file) goes back as a script value of its own,
-    // {ok: true, value: text}, made straight from its bytes: encoding 200 MiB as a JSON string
-    // and parsing it again in the page took seconds.
+    // A long text (a file read by read_text_file) does not go back as JSON: encoding 200 MiB as
+    // a JSON string and parsing it again in the page took seconds. It goes to the page beside
+    // the reply, which is {ok: true, text: token}; without the web extension it is a script
+    // value of its own, {ok: true, value: text}, made straight from its bytes.
     void answer(HostReply &reply) {
       JSCValue *value;
       if (reply.ok && reply.value.is_string() &&
           reply.value.get_ref<const std::string &>().size() >= kBytesReplyLength &&
           utf8::is_valid(reply.value.get_ref<const std::string &>())) {
-        auto *owned = new std::string(std::move(reply.value.get_ref<std::string &>()));
-        GBytes *bytes = g_bytes_new_with_free_func(
-            owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string *>(p); },
-            owned);
-        JSCValue *text = jsc_value_new_string_from_bytes(js_, bytes);
-        g_bytes_unref(bytes);
         JSCValue *yes = jsc_value_new_boolean(js_, TRUE);
         value = jsc_value_new_object(js_, nullptr, nullptr);
         jsc_value_object_set_property(value, "ok", yes);
-        jsc_value_object_set_property(value, "value", text);
         g_object_unref(yes);
-        g_object_unref(text);
+        if (auto token = send_text_to_page(shell_, reply.value.get_ref<const std::string &>())) {
+          JSCValue *number = jsc_value_new_number(js_, static_cast<double>(*token));
+          jsc_value_object_set_property(value, "text", number);
+          g_object_unref(number);
+        } else {
+          auto *owned = new std::string(std::move(reply.value.get_ref<std::string &>()));
+          GBytes *bytes = g_bytes_new_with_free_func(
+              owned->data(), owned->size(),
+              [](gpointer p) { delete static_cast<std::string *>(p); }, owned);
+          JSCValue *text = jsc_value_new_string_from_bytes(js_, bytes);
+          g_bytes_unref(bytes);
+          jsc_value_object_set_property(value, "value", text);
+          g_object_unref(text);
+        }
       } else {
         const std::string text = encode_bridge_reply(reply);
         value = jsc_value_new_string(js_, text.c_str());
@@ -123,10 +172,11 @@ Responder responder_for(WebKitScriptMessageReply *reply, JSCContext *js) {
     }
 
   private:
+    Shell &shell_;
     WebKitScriptMessageReply *reply_;
     JSCContext *js_;
   };
-  auto held = std::make_shared<Held>(reply, js);
+  auto held = std::make_shared<Held>(shell, reply, js);
   return [held](HostReply answer) { held->answer(answer); };
 }
 
@@ -199,7 +249,7 @@ void show_dialog(Shell &shell, const std::string &call, const DialogOptions &opt
 gboolean on_bridge_message(WebKitUserContentManager *, JSCValue *message,
                            WebKitScriptMessageReply *reply, gpointer data) {
   auto *shell = static_cast<Shell *>(data);
-  Responder respond = responder_for(reply, jsc_value_get_context(message));
+  Responder respond = responder_for(*shell, reply, jsc_value_get_context(message));
   if (!on_our_origin(*shell, webkit_web_view_get_uri(shell->view))) {
     respond(HostReply{false, json::Value("the bridge serves only the application's own page")});
     return TRUE;
@@ -329,6 +379,56 @@ void set_window_icon(GtkWindow *window, const std::string &png) {
   g_object_unref(loader);
 }
 
+// --- the web extension ----------------------------------------------------------------------
+
+// Where the web extension is: web-extension/ beside the program (the build tree), or
+// ../lib/achquorvelle/web-extension/ (an installation). Empty when neither holds it: the page
+// then gets long texts as script values.
+std::string web_extension_folder() {
+  char *exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe)
+    return {};
+  char *dir = g_path_get_dirname(exe);
+  g_free(exe);
+  std::string found;
+  for (const char *relative : {"web-extension", "../lib/achquorvelle/web-extension"}) {
+    char *candidate = g_build_filename(dir, relative, "libachq_page_text.so", nullptr);
+    const bool present = g_file_test(candidate, G_FILE_TEST_IS_REGULAR);
+    g_free(candidate);
+    if (present) {
+      char *folder = g_build_filename(dir, relative, nullptr);
+      found = folder;
+      g_free(folder);
+      break;
+    }
+  }
+  g_free(dir);
+  return found;
+}
+
+void on_initialize_web_extensions(WebKitWebContext *context, gpointer) {
+  const std::string folder = web_extension_folder();
+  if (!folder.empty())
+    webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+}
+
+gboolean on_page_message(WebKitWebView *, WebKitUserMessage *message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kReadyMessage) != 0)
+    return FALSE;
+  static_cast<Shell *>(data)->page_takes_text = true;
+  return TRUE;
+}
+
+// A new document, or a new page process, has the extension's function only once it says so.
+void on_load_changed(WebKitWebView *, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED)
+    static_cast<Shell *>(data)->page_takes_text = false;
+}
+
+void on_web_process_terminated(WebKitWebView *, WebKitWebProcessTerminationReason, gpointer data) {
+  static_cast<Shell *>(data)->page_takes_text = false;
+}
+
 WebKitWebView *on_automation_create_view(WebKitAutomationSession *, gpointer data) {
   return static_cast<Shell *>(data)->view;
 }
@@ -376,6 +476,8 @@ Result<Done> run_shell(const ShellBuilder &builder, AppContext context) {
   WebKitWebContext *web_context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
 
+  g_signal_connect(web_context, "initialize-web-extensions",
+                   G_CALLBACK(on_initialize_web_extensions), nullptr);
   const std::string scheme = shell->context.origin.substr(0, shell->context.origin.find(':'));
   webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request,
                                          shell.get(), nullptr);
@@ -427,6 +529,10 @@ Result<Done> run_shell(const ShellBuilder &builder, AppContext context) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell->view));
 
   g_signal_connect(shell->view, "decide-policy", G_CALLBACK(on_decide_policy), shell.get());
+  g_signal_connect(shell->view, "user-message-received", G_CALLBACK(on_page_message), shell.get());
+  g_signal_connect(shell->view, "load-changed", G_CALLBACK(on_load_changed), shell.get());
+  g_signal_connect(shell->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   shell.get());
   if (!window_settings.zoom_hotkeys) {
     g_signal_connect(shell->view, "notify::zoom-level", G_CALLBACK(keep_zoom_at_one), nullptr);
     g_signal_connect(shell->view, "event", G_CALLBACK(swallow_pinch), nullptr);

@@ -164,6 +164,28 @@ try {
     assert.equal(readFileSync(path, 'utf8'), contents);
   });
 
+  // A long text goes to the page beside the reply, through the web extension; every character
+  // arrives as the file holds it (a byte-order mark, two-, three- and four-byte UTF-8).
+  const longPath = join(home, 'files', 'long.txt');
+  const longText = '\uFEFF' + 'ACH zwei — ü 🏦\r\n'.repeat(20000);
+  writeFileSync(longPath, longText, 'utf8');
+  const longRead = await probe.run(
+    `const [path, expected, done] = arguments;
+     window.webkit.messageHandlers.achquorvelle
+       .postMessage(JSON.stringify({ kind: 'invoke', cmd: 'read_text_file', args: { path } }))
+       .then((raw) => hostBridge.invoke('read_text_file', { path })
+         .then((text) => done({ raw: typeof raw === 'string' ? raw.slice(0, 80) : raw,
+                                same: text === expected, length: text.length })))
+       .catch((error) => done({ error: String(error) }));`,
+    [longPath, longText],
+  );
+  await check('a long text read_text_file reads reaches the page beside the reply, unchanged', () => {
+    assert.equal(longRead.error, undefined);
+    assert.equal(typeof longRead.raw?.text, 'number', JSON.stringify(longRead.raw));
+    assert.equal(longRead.length, longText.length);
+    assert.equal(longRead.same, true);
+  });
+
   const refusals = await probe.run(
     `const done = arguments[0];
      const outcome = (p) => p.then((v) => ({ resolved: v }), (e) => ({ type: typeof e, message: e }));
