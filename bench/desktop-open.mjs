@@ -1,7 +1,7 @@
 // Times opening large ACH files in the desktop window, two ways: as the user opens one (the
 // page's file input given the file, from its change to the File Inspector painted), and through
-// the bridge's read_text_file (as project files are read: from the call to painted, with the
-// text's arrival in the page between).
+// the bridge's read_text_file (as project files are read: from the call to the frame that paints
+// it, with the text's arrival in the page between). Each also says when the page is free again.
 // Drives the real program (build/native/host/achquorvelle) through WebKitWebDriver under an X
 // server (started with xvfb-run when DISPLAY is not set). Prints figures; asserts nothing.
 //   node bench/desktop-open.mjs            (the 1M-entry and the ~200 MiB file of bench/data/)
@@ -94,7 +94,7 @@ async function call(method, path, body) {
 }
 
 // In the page: read the file through the bridge, show it in the File Inspector, wait for the
-// frame that paints it.
+// frame that paints it and for the page to be free again.
 const SCRIPT = `
 const [path, done] = arguments;
 (async () => {
@@ -103,9 +103,11 @@ const [path, done] = arguments;
   const arrived = performance.now();
   const { file } = await (await import('./main.js')).page;
   file.load(path.split('/').pop(), text);
-  await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-  const painted = performance.now();
-  done({ read: arrived - started, total: painted - started, length: text.length,
+  // As for the file input: the frame that paints it, and the task after it (the fix button's
+  // check runs first).
+  const painted = await new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+  const free = await new Promise((r) => setTimeout(() => r(performance.now()), 0));
+  done({ read: arrived - started, total: painted - started, free: free - started, length: text.length,
          caption: document.querySelector('#fileName')?.textContent ?? '' });
 })().catch((e) => done({ error: String(e && e.message || e) }));`;
 
@@ -177,7 +179,8 @@ try {
       );
     }
   }
-  if (paths.includes('read')) console.log('read_text_file through the bridge: from the call to painted');
+  if (paths.includes('read'))
+    console.log('read_text_file through the bridge: from the call to the frame that paints the inspector');
   for (const f of paths.includes('read') ? FILES : []) {
     for (let run = 1; run <= RUNS; run++) {
       const r = await call('POST', `/session/${sessionId}/execute/async`, { script: SCRIPT, args: [f.path] });
@@ -187,7 +190,8 @@ try {
       }
       console.log(
         `${f.name} (${(f.bytes / 1048576).toFixed(1)} MiB) run ${run}: read_text_file ${Math.round(r.read)} ms, ` +
-          `painted ${Math.round(r.total)} ms${r.length === f.bytes ? '' : ` (length ${r.length}?)`}  ${r.caption}`,
+          `painting frame ${Math.round(r.total)} ms, page free ${Math.round(r.free)} ms` +
+          `${r.length === f.bytes ? '' : ` (length ${r.length}?)`}  ${r.caption}`,
       );
     }
   }

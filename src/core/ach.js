@@ -66,6 +66,7 @@ function analyzeIn(buf, today) {
 function analysisOwner(handle, source, today) {
   let h = handle;
   let generation = engineGeneration();
+  let released = false;
   let text = typeof source === 'string' ? source : null;
   let bytes = text === null ? source : null;
   const owner = {
@@ -81,17 +82,34 @@ function analysisOwner(handle, source, today) {
       return text === null ? fileText(bytes.subarray(start, end)) : text.slice(start, end);
     },
     get h() {
-      if (generation !== engineGeneration()) {
+      if (released || generation !== engineGeneration()) {
         h = analyzeIn(textIn(owner.text), today);
         generation = engineGeneration();
-        handles.register(owner, { h, generation });
+        released = false;
+        handles.register(owner, { h, generation }, owner);
       }
       return h;
     },
+    // Frees the engine's memory of this analysis now; a later use analyses the text again.
+    release() {
+      if (released) return;
+      handles.unregister(owner);
+      if (generation === engineGeneration()) h.delete();
+      released = true;
+    },
   };
-  handles.register(owner, { h, generation });
+  handles.register(owner, { h, generation }, owner);
   return owner;
 }
+
+// Frees an analysis's engine memory at once, instead of when the analysis is no longer
+// reachable: a replaced file's analysis would otherwise hold hundreds of megabytes of engine
+// memory until the collector runs. Anything still holding the analysis keeps working; its next
+// question to the engine analyses the text again.
+export const releaseAnalysis = guarded((analysis) => {
+  const owner = analysis && analysis[OWNER];
+  if (owner) owner.release();
+});
 
 export const analyzeAch = guarded((text, options = {}) => {
   text = asText(text);
@@ -112,10 +130,17 @@ function buildAnalysis(owner) {
   // Every closure below reaches the engine through owner, which keeps the handle alive for as
   // long as any list or object of this analysis is reachable.
   const meta = owner.h.meta();
-  // Views into engine memory go stale when it grows; fetch them again then.
+  // Views into engine memory go stale when it grows, or when the analysis was released and
+  // made again; fetch them again then.
   const view = (get) => {
     let v = get();
-    return () => (v.buffer === engine.HEAPU16.buffer ? v : (v = get()));
+    let madeBy = owner.h;
+    return () => {
+      const h = owner.h;
+      if (v.buffer === engine.HEAPU16.buffer && madeBy === h) return v;
+      madeBy = h;
+      return (v = get());
+    };
   };
   const starts = view(() => owner.h.lineStarts());
   const batchRecs = view(() => owner.h.batches());

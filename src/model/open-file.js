@@ -1,7 +1,15 @@
 // The open file: its name, its text, the engine's analysis of it, a revision number that grows
 // with every change of text, and the undo history. Every change is announced as a `change`
 // event (detail.cause: "load", "replace" or "undo"); whoever draws the file listens.
-import { analyzeAch, analyzeAchBytes, issuesOnLine, lineSecCode, lineSeverity, sourceText } from '../core/ach.js';
+import {
+  analyzeAch,
+  analyzeAchBytes,
+  issuesOnLine,
+  lineSecCode,
+  lineSeverity,
+  releaseAnalysis,
+  sourceText,
+} from '../core/ach.js';
 import { repairCheck } from '../core/ach-tools.js';
 
 const MAX_UNDO = 25;
@@ -77,6 +85,9 @@ export class OpenFile extends EventTarget {
   }
 
   #set(name, source, cause) {
+    // The shown file's engine memory goes first, to be used again by the next analysis; should
+    // that analysis fail, the shown one is made again when next asked.
+    if (this.analysis) releaseAnalysis(this.analysis);
     const started = performance.now();
     const options = { today: new Date() };
     const analysis = typeof source === 'string' ? analyzeAch(source, options) : analyzeAchBytes(source, options);

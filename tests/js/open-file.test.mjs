@@ -65,3 +65,30 @@ test('per-line lookups follow the current text', () => {
   file.replace('valid.ach', VALID);
   assert.deepEqual(file.issuesOn(4), []);
 });
+
+test("a replaced file's engine memory is used again, and its analysis still answers", async () => {
+  const { engine } = await import('../../src/core/engine-module.js');
+  const { analyzeAch, lineSeverity } = await import('../../src/core/ach.js');
+  const facts = (a) => ({
+    line4: a.lines[3],
+    amounts: a.batches.map((b) => b.entries.map((e) => e.amountCents)),
+    severity: [1, 2, 3, 4, 5, 6, 7].map((n) => lineSeverity(a, n)),
+    issues: a.issues.map((i) => i.code),
+  });
+  const expected = facts(analyzeAch(VALID, { today: new Date() }));
+  const big = BROKEN.repeat(4000);
+  const file = new OpenFile();
+  file.load('first.ach', VALID);
+  const first = file.analysis; // nothing of it read yet
+  // Every later load reuses the memory the one before it held: none of them grows it.
+  file.load('big.ach', big);
+  file.load('big.ach', big);
+  const grown = engine.HEAPU8.buffer.byteLength;
+  for (let i = 0; i < 4; i++) file.load('big.ach', big);
+  assert.equal(engine.HEAPU8.buffer.byteLength, grown);
+
+  // The first analysis, released long ago, answers from its own text, not from the memory that
+  // now holds another.
+  assert.deepEqual(facts(first), expected);
+  assert.equal(file.analysis.lineCount, big.split('\n').length - (big.endsWith('\n') ? 1 : 0));
+});

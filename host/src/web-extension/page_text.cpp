@@ -57,7 +57,7 @@ gboolean on_user_message(WebKitWebPage *, WebKitUserMessage *message, gpointer) 
 // The page's text from the memory file, decoded as UTF-8 straight from its mapping (the host
 // checked that it is UTF-8).
 JSCValue *text_for_page(JSCContext *js, int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size < 0)
     return jsc_value_new_null(js);
   const auto size = static_cast<std::size_t>(st.st_size);
