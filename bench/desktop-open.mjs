@@ -5,12 +5,11 @@
 // Drives the real program (build/native/host/achquorvelle) through WebKitWebDriver under an X
 // server (started with xvfb-run when DISPLAY is not set). Prints figures; asserts nothing.
 //   node bench/desktop-open.mjs            (the 1M-entry and the ~200 MiB file of bench/data/)
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, statSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { call, openSession, sleep, startDriver } from '../tests/desktop/webdriver.mjs';
 
 const REPO = fileURLToPath(new URL('../', import.meta.url));
 const program = join(REPO, 'build/native/host/achquorvelle');
@@ -54,45 +53,6 @@ for (const f of FILES) {
   f.bytes = statSync(f.path).size;
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const freePort = () =>
-  new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-
-const home = mkdtempSync(join(tmpdir(), 'achq-bench-'));
-for (const folder of ['data', 'cache', 'config']) mkdirSync(join(home, folder));
-const port = await freePort();
-const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-  env: {
-    ...process.env,
-    ACHQUORVELLE_AUTOMATION: '1',
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    GSETTINGS_BACKEND: 'memory',
-  },
-  cwd: home,
-  stdio: ['ignore', 'ignore', 'inherit'],
-});
-const base = `http://127.0.0.1:${port}`;
-
-async function call(method, path, body) {
-  const response = await fetch(`${base}${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const payload = await response.json();
-  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(payload.value)}`);
-  return payload.value;
-}
-
 // In the page: read the file through the bridge, show it in the File Inspector, wait for the
 // frame that paints it and for the page to be free again.
 const SCRIPT = `
@@ -133,46 +93,27 @@ window.benchOpened = new Promise((resolve) => {
   }, { capture: true, once: true });
 });`;
 
+const { base, stop } = await startDriver('achq-bench-', { output: 'ignore' });
 try {
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(`${base}/status`)).ok) break;
-    } catch {}
-    await sleep(100);
-  }
-  const { sessionId } = await call('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: [] } } },
-  });
-  await call('POST', `/session/${sessionId}/timeouts`, { script: 600_000 });
-  for (let i = 0; i < 100; i++) {
-    const state = await call('POST', `/session/${sessionId}/execute/sync`, {
-      script: 'return document.readyState + " " + location.href',
-      args: [],
-    });
-    if (state.startsWith('complete app://')) break;
-    await sleep(100);
-  }
+  const session = await openSession(base, program, { scriptTimeout: 600_000 });
   await sleep(1000); // start-up settles (the engine compiles)
-  const idle = await call('POST', `/session/${sessionId}/execute/sync`, {
-    script: 'return typeof requestIdleCallback',
-    args: [],
-  });
+  const idle = await session.sync('return typeof requestIdleCallback');
   console.log(`Desktop window (WebKitGTK; requestIdleCallback: ${idle}), ${RUNS} runs per file`);
   // PATHS=input or PATHS=read measures one of the two ways only.
   const paths = process.env.PATHS || 'input,read';
   if (paths.includes('input'))
     console.log("The page's file input given the file: from its change to the frame that paints the inspector");
-  const input = await call('POST', `/session/${sessionId}/element`, { using: 'css selector', value: '#fileInput' });
+  const input = await call(base, 'POST', `/session/${session.id}/element`, {
+    using: 'css selector',
+    value: '#fileInput',
+  });
   const inputId = Object.values(input)[0];
   for (const f of paths.includes('input') ? FILES : []) {
     for (let run = 1; run <= RUNS; run++) {
       const name = f.path.split('/').pop();
-      await call('POST', `/session/${sessionId}/execute/sync`, { script: ARM_INPUT, args: [name] });
-      await call('POST', `/session/${sessionId}/element/${inputId}/value`, { text: f.path });
-      const r = await call('POST', `/session/${sessionId}/execute/async`, {
-        script: 'window.benchOpened.then(arguments[0])',
-        args: [],
-      });
+      await session.sync(ARM_INPUT, [name]);
+      await call(base, 'POST', `/session/${session.id}/element/${inputId}/value`, { text: f.path });
+      const r = await session.run('window.benchOpened.then(arguments[0])');
       console.log(
         `${f.name} (${(f.bytes / 1048576).toFixed(1)} MiB) run ${run}: painting frame ${Math.round(r.total)} ms, ` +
           `page free ${Math.round(r.free)} ms  ${r.caption}`,
@@ -183,7 +124,7 @@ try {
     console.log('read_text_file through the bridge: from the call to the frame that paints the inspector');
   for (const f of paths.includes('read') ? FILES : []) {
     for (let run = 1; run <= RUNS; run++) {
-      const r = await call('POST', `/session/${sessionId}/execute/async`, { script: SCRIPT, args: [f.path] });
+      const r = await session.run(SCRIPT, [f.path]);
       if (r.error) {
         console.log(`${f.name} run ${run}: failed: ${r.error}`);
         continue;
@@ -195,7 +136,7 @@ try {
       );
     }
   }
-  await call('DELETE', `/session/${sessionId}`);
+  await session.close();
 } finally {
-  driver.kill();
+  stop();
 }

@@ -4,99 +4,27 @@
 //   node save-ach.mjs <program> <window_action tool> <sample file> [artifact folder]
 // Run under an X server (xvfb-run), with WebKitWebDriver installed. Prints TAP-like lines and a
 // closing "N passed, N failed" line; exits 1 on a failure.
-import { execFile, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { execFile } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
+import { openSession, startDriver, waitFor } from './webdriver.mjs';
 
 const [program, windowAction, samplePath, artifacts] = process.argv.slice(2);
 if (!program || !windowAction || !samplePath) {
   console.error('usage: node save-ach.mjs <program> <window_action tool> <sample file> [artifact folder]');
   process.exit(2);
 }
-const home = mkdtempSync(join(tmpdir(), 'achq-save-'));
-for (const folder of ['data', 'cache', 'config']) mkdirSync(join(home, folder));
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-const freePort = () =>
-  new Promise((resolve, reject) => {
-    const server = createServer();
-    server.unref();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-
-async function startDriver() {
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: {
-      ...process.env,
-      ACHQUORVELLE_AUTOMATION: '1',
-      XDG_DATA_HOME: join(home, 'data'),
-      XDG_CACHE_HOME: join(home, 'cache'),
-      XDG_CONFIG_HOME: join(home, 'config'),
-      // The dialog gets its key press as a core X event, which GTK reads only when told to.
-      GDK_CORE_DEVICE_EVENTS: '1',
-    },
-    cwd: home, // the save dialog opens in the program's current folder
-    stdio: ['ignore', 'inherit', 'inherit'],
-  });
-  const base = `http://127.0.0.1:${port}`;
-  try {
-    await waitFor('WebKitWebDriver to start', () =>
-      fetch(`${base}/status`).then(
-        (r) => r.ok,
-        () => false,
-      ),
-    );
-  } catch (error) {
-    driver.kill();
-    throw error;
-  }
-  return { driver, base };
-}
-
-async function call(base, method, path, body) {
-  const response = await fetch(`${base}${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const payload = await response.json();
-  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(payload.value)}`);
-  return payload.value;
-}
 
 const act = (...args) => new Promise((resolve) => execFile(windowAction, args, (error) => resolve(!error)));
 
-// Waits for a condition, however slow a loaded machine makes it, up to a generous limit.
-async function waitFor(what, probe, seconds = 60) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
 const results = [];
-const { driver, base } = await startDriver();
+// The save dialog opens in the program's current folder, the temporary home.
+const { base, home, stop } = await startDriver('achq-save-');
 let session = null;
 try {
-  const value = await call(base, 'POST', '/session', {
-    capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: [] }, timeouts: { script: 120000 } },
-    },
-  });
-  session = value.sessionId;
-  const sync = (script, args = []) => call(base, 'POST', `/session/${session}/execute/sync`, { script, args });
+  session = await openSession(base, program, { scriptTimeout: 120000 });
+  const { sync } = session;
 
   // Started: the page has wired itself (the status bar's vault text is set at start-up).
   await waitFor(
@@ -137,29 +65,25 @@ try {
   }
   if (artifacts) {
     mkdirSync(artifacts, { recursive: true });
-    const png = await call(base, 'GET', `/session/${session}/screenshot`);
-    writeFileSync(join(artifacts, 'desktop-save-ach.png'), Buffer.from(png, 'base64'));
+    await session.screenshot(join(artifacts, 'desktop-save-ach.png'));
   }
 } catch (error) {
   // Say where the page stood, for a failure before the checks.
   let where = '';
   if (session) {
-    where = await call(base, 'POST', `/session/${session}/execute/sync`, {
-      script: `return location.href + ' | ' + document.querySelector('#fileName')?.textContent + ' | ' +
-               (document.querySelector('.boot-error, .toast')?.textContent ?? '')`,
-      args: [],
-    }).catch((e) => e.message);
+    where = await session
+      .sync(
+        `return location.href + ' | ' + document.querySelector('#fileName')?.textContent + ' | ' +
+         (document.querySelector('.boot-error, .toast')?.textContent ?? '')`,
+      )
+      .catch((e) => e.message);
   }
   results.push(
     `not ok - the loaded file saved through the save dialog holds the same bytes\n  ${error.message}\n  ${where}`,
   );
 } finally {
-  if (session) await call(base, 'DELETE', `/session/${session}`).catch(() => {});
-  driver.kill();
-  // The program may still be writing its caches while it closes.
-  try {
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  } catch {}
+  if (session) await session.close().catch(() => {});
+  stop();
 }
 
 const failed = results.filter((line) => line.startsWith('not ok')).length;

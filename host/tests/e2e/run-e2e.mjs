@@ -2,114 +2,19 @@
 //   node run-e2e.mjs <probe program> <real program> <window_action tool> <artifact folder>
 // Run under an X server (xvfb-run). The probe program is the host with the probe page embedded;
 // the real program embeds the application's page.
-import { execFile, spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { execFile } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
+import { openSession as open, startDriver, waitFor } from '../../../tests/desktop/webdriver.mjs';
 
 const [probeProgram, realProgram, windowAction, artifacts] = process.argv.slice(2);
 mkdirSync(artifacts, { recursive: true });
-const home = mkdtempSync(join(tmpdir(), 'achq-e2e-'));
-for (const folder of ['data', 'cache', 'config']) mkdirSync(join(home, folder));
 
-const freePort = () =>
-  new Promise((resolve, reject) => {
-    const server = createServer();
-    server.unref();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
+// The probe's report compiles WebAssembly; give a loaded machine time.
+const openSession = (base, binary) => open(base, binary, { scriptTimeout: 120000 });
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Waits for a condition, however slow a loaded machine makes it, up to a generous limit.
-async function waitFor(what, probe, seconds = 60) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-async function startDriver() {
-  const port = await freePort();
-  const env = {
-    ...process.env,
-    ACHQUORVELLE_AUTOMATION: '1',
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    // The dialogs get their key press as a core X event, which GTK reads only when told to.
-    GDK_CORE_DEVICE_EVENTS: '1',
-    GSETTINGS_BACKEND: 'memory', // no session bus here for dconf
-  };
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env,
-    cwd: home, // the probe page saves a file in the program's current folder
-    stdio: ['ignore', 'inherit', 'inherit'],
-  });
-  const base = `http://127.0.0.1:${port}`;
-  try {
-    await waitFor('WebKitWebDriver to start', () =>
-      fetch(`${base}/status`).then(
-        (r) => r.ok,
-        () => false,
-      ),
-    );
-  } catch (error) {
-    driver.kill();
-    throw error;
-  }
-  return { driver, base };
-}
-
-async function call(base, method, path, body) {
-  const response = await fetch(`${base}${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const payload = await response.json();
-  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(payload.value)}`);
-  return payload.value;
-}
-
-async function openSession(base, binary) {
-  const value = await call(base, 'POST', '/session', {
-    capabilities: {
-      alwaysMatch: {
-        'webkitgtk:browserOptions': { binary, args: [] },
-        // The probe's report compiles WebAssembly; give a loaded machine time.
-        timeouts: { script: 120000 },
-      },
-    },
-  });
-  const id = value.sessionId;
-  const run = (script, args = []) => call(base, 'POST', `/session/${id}/execute/async`, { script, args });
-  // The start page loads on its own; wait until it has.
-  await waitFor('the start page', async () =>
-    (
-      await call(base, 'POST', `/session/${id}/execute/sync`, {
-        script: 'return document.readyState + " " + location.href',
-        args: [],
-      })
-    ).startsWith('complete app://'),
-  );
-  const sync = (script, args = []) => call(base, 'POST', `/session/${id}/execute/sync`, { script, args });
-  return { id, run, sync, close: () => call(base, 'DELETE', `/session/${id}`) };
-}
-
-async function screenshot(base, session, name) {
-  const png = await call(base, 'GET', `/session/${session.id}/screenshot`);
-  writeFileSync(join(artifacts, name), Buffer.from(png, 'base64'));
-}
+const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 // Acts on a window of the program as a user would (see window_action.cpp).
 const act = (...args) => new Promise((resolve) => execFile(windowAction, args, (error) => resolve(!error)));
@@ -126,7 +31,8 @@ async function check(name, body) {
   }
 }
 
-const { driver, base } = await startDriver();
+// The probe page saves a file in the program's current folder, the temporary home.
+const { base, home, stop } = await startDriver('achq-e2e-');
 try {
   // --- the probe page: policy, serving and bridge --------------------------------------
   const probe = await openSession(base, probeProgram);
@@ -233,7 +139,7 @@ try {
   });
 
   await probe.run(`localStorage.setItem('achq-e2e', 'kept'); arguments[0]();`);
-  await screenshot(base, probe, 'host-probe-window.png');
+  await screenshot(probe, 'host-probe-window.png');
   await probe.close();
 
   // --- the real program: its page, and local storage kept across a restart ------------
@@ -262,7 +168,7 @@ try {
     assert.equal(state.bridge, 'object');
     assert.equal(state.status, 'pass');
   });
-  await screenshot(base, real, 'achquorvelle-window.png');
+  await screenshot(real, 'achquorvelle-window.png');
   await real.close();
 
   const again = await openSession(base, probeProgram);
@@ -270,14 +176,7 @@ try {
   await check('local storage persists between runs', () => assert.equal(kept, 'kept'));
   await again.close();
 } finally {
-  driver.kill();
-  // The program's helper processes may still be writing their caches as they end; a temporary
-  // folder left behind is no failure of the program.
-  try {
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  } catch (e) {
-    console.error(`note: could not remove ${home}: ${e.code}`);
-  }
+  stop();
 }
 
 console.log(results.join('\n'));
