@@ -55,7 +55,7 @@ gboolean on_user_message(WebKitWebPage *, WebKitUserMessage *message, gpointer) 
 }
 
 // The page's text from the memory file, decoded as UTF-8 straight from its mapping (the host
-// checked that it is UTF-8).
+// checked that it is UTF-8). The mapping is filled at once: every page of it is read next.
 JSCValue *text_for_page(JSCContext *js, int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size < 0)
@@ -63,7 +63,7 @@ JSCValue *text_for_page(JSCContext *js, int fd) {
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size == 0)
     return jsc_value_new_string(js, "");
-  void *data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  void *data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (data == MAP_FAILED)
     return jsc_value_new_null(js);
   GBytes *bytes = g_bytes_new_static(data, size);
