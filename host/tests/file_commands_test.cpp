@@ -35,6 +35,9 @@ std::string message_of(const Result<std::string> &r) {
 std::string message_of(const Result<Done> &r) {
   return failed(r) ? failure_message(r) : "";
 }
+std::string message_of(const Result<std::shared_ptr<const MemoryText>> &r) {
+  return failed(r) ? failure_message(r) : "";
+}
 
 class FileCommands : public ::testing::Test {
 protected:
@@ -224,6 +227,17 @@ TEST_F(FileCommands, ReadRefusesWhatIsNotARegularUtf8File) {
     if (c.message.empty() && !failed(result)) {
       EXPECT_EQ(std::get<std::string>(result), c.text) << c.path;
     }
+    // Into a memory file: the same rules, the same messages, the same text.
+    const auto held = read_text_file_to_memory(c.path);
+    EXPECT_EQ(message_of(held), c.message) << c.path;
+    if (c.message.empty() && !failed(held)) {
+      const auto text = std::get<0>(held)->text();
+      EXPECT_EQ(message_of(text), "") << c.path;
+      EXPECT_EQ(std::get<0>(held)->size(), c.text.size()) << c.path;
+      if (!failed(text)) {
+        EXPECT_EQ(std::get<std::string>(text), c.text) << c.path;
+      }
+    }
   }
 }
 
@@ -236,9 +250,13 @@ TEST_F(FileCommands, ReadTakesExactlyTheSizeLimitAndNotOneByteMore) {
     const auto result = read_text_file(path);
     ASSERT_FALSE(failed(result)) << message_of(result);
     EXPECT_EQ(std::get<std::string>(result).size(), MAX_READ_BYTES);
+    const auto held = read_text_file_to_memory(path);
+    ASSERT_FALSE(failed(held)) << message_of(held);
+    EXPECT_EQ(std::get<0>(held)->size(), MAX_READ_BYTES);
   }
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(MAX_READ_BYTES) + 1), 0);
   EXPECT_EQ(message_of(read_text_file(path)), messages::kTooLarge);
+  EXPECT_EQ(message_of(read_text_file_to_memory(path)), messages::kTooLarge);
 }
 
 TEST(ReadRegularFile, RefusesAFileHoldingMoreThanTheLimitWhateverItsReportedSize) {
@@ -247,6 +265,11 @@ TEST(ReadRegularFile, RefusesAFileHoldingMoreThanTheLimitWhateverItsReportedSize
   ASSERT_FALSE(failed(whole)) << message_of(whole);
   ASSERT_GT(std::get<std::string>(whole).size(), 16u);
   EXPECT_EQ(message_of(detail::read_regular_file("/proc/self/status", 16)), messages::kTooLarge);
+  const auto held = detail::read_regular_file_to_memory("/proc/self/status", MAX_READ_BYTES);
+  ASSERT_FALSE(failed(held)) << message_of(held);
+  EXPECT_GT(std::get<0>(held)->size(), 16u);
+  EXPECT_EQ(message_of(detail::read_regular_file_to_memory("/proc/self/status", 16)),
+            messages::kTooLarge);
 }
 
 } // namespace

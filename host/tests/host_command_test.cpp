@@ -18,9 +18,9 @@ struct Outcome {
   std::vector<HostReply> replies;
 };
 
-Outcome dispatch(const std::string &command, Value args) {
+Outcome dispatch(const std::string &command, Value args, bool text_to_memory = false) {
   Outcome outcome;
-  HostRequest request{command, std::move(args), nullptr};
+  HostRequest request{command, std::move(args), nullptr, text_to_memory};
   request.respond = [&](HostReply reply) { outcome.replies.push_back(std::move(reply)); };
   outcome.handled = dispatch_host_command(request);
   return outcome;
@@ -100,6 +100,22 @@ TEST(DispatchHostCommand, AnswersEachCommandOnceWithItsResultOrItsMessage) {
   Outcome missing = dispatch("read_text_file", Object{{"path", (dir / "none.ach").string()}});
   ASSERT_EQ(missing.replies.size(), 1u);
   EXPECT_EQ(missing.replies[0].value, Value("No such file or directory (os error 2)"));
+
+  // Where the shell can hand the page a memory file, the text comes in one, not as the value.
+  Outcome held = dispatch("read_text_file", Object{{"path", path}}, true);
+  ASSERT_EQ(held.replies.size(), 1u);
+  EXPECT_TRUE(held.replies[0].ok);
+  EXPECT_TRUE(held.replies[0].value.is_null());
+  ASSERT_NE(held.replies[0].text, nullptr);
+  const auto text = held.replies[0].text->text();
+  ASSERT_FALSE(failed(text));
+  EXPECT_EQ(std::get<std::string>(text), "héllo\r\n");
+  Outcome heldMissing =
+      dispatch("read_text_file", Object{{"path", (dir / "none.ach").string()}}, true);
+  ASSERT_EQ(heldMissing.replies.size(), 1u);
+  EXPECT_FALSE(heldMissing.replies[0].ok);
+  EXPECT_EQ(heldMissing.replies[0].text, nullptr);
+  EXPECT_EQ(heldMissing.replies[0].value, Value("No such file or directory (os error 2)"));
   std::filesystem::remove_all(dir);
 }
 

@@ -107,7 +107,7 @@ std::string encode_bridge_reply(const HostReply &reply) {
 
 void handle_bridge_message(const AppContext &context, std::string_view window,
                            std::string_view message, const CommandHandler &commands,
-                           const DialogHandler &dialogs, Responder respond) {
+                           const DialogHandler &dialogs, Responder respond, bool text_to_memory) {
   auto refuse = [&](std::string text) { respond(HostReply{false, json::Value(std::move(text))}); };
   auto parsed = json::parse(message);
   if (auto *error = std::get_if<json::ParseError>(&parsed))
@@ -126,6 +126,7 @@ void handle_bridge_message(const AppContext &context, std::string_view window,
     request.command = cmd->get<std::string>();
     const json::Value *args = json::find(body, "args");
     request.args = args && args->is_object() ? *args : json::Value::object();
+    request.text_to_memory = text_to_memory;
     // The responder may only run once, even if a handler misbehaves.
     auto answered = std::make_shared<bool>(false);
     request.respond = [respond, answered](HostReply reply) {

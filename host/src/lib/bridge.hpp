@@ -52,9 +52,10 @@ std::string encode_bridge_reply(const HostReply &reply);
 
 // Handles one message posted by the bridge script from the page of window `window`. Invoke calls
 // go to `commands` (what it does not take is refused as an unknown command); other calls must be
-// in the window's allow-list.
+// in the window's allow-list. `text_to_memory`: the shell can hand the page a memory file.
 void handle_bridge_message(const AppContext &context, std::string_view window,
                            std::string_view message, const CommandHandler &commands,
-                           const DialogHandler &dialogs, Responder respond);
+                           const DialogHandler &dialogs, Responder respond,
+                           bool text_to_memory = false);
 
 } // namespace achq

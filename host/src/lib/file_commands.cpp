@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <new>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +76,12 @@ public:
       ::close(fd_);
   }
   int get() const { return fd_; }
+  // Gives the descriptor up without closing it.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports the close's own error, which can be the first sign of a failed write.
   int close() {
     const int fd = fd_;
@@ -260,7 +268,11 @@ Result<std::string> validate_file_path(std::string_view path) {
 
 namespace detail {
 
-Result<std::string> read_regular_file(const std::string &path, std::size_t limit) {
+namespace {
+
+// Opens a file to read when it is a regular file the file system reports as at most `limit`
+// bytes: its descriptor (the caller's to close) and its reported size.
+Result<std::pair<int, std::size_t>> open_regular_file(const std::string &path, std::size_t limit) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
@@ -273,12 +285,53 @@ Result<std::string> read_regular_file(const std::string &path, std::size_t limit
     return Failure{std::string(messages::kNotRegularFile)};
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit)
     return Failure{std::string(messages::kTooLarge)};
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  file.release();
+  return std::pair<int, std::size_t>(fd, size);
+}
+
+// Copies up to `most` bytes from `in` to `out` in the kernel, or through a buffer where the
+// kernel cannot (a file system without it): the count copied, 0 at the end, -1 with errno.
+ssize_t copy_some(int out, int in, std::size_t most) {
+  const ssize_t n = ::sendfile(out, in, nullptr, most);
+  if (n >= 0 || (errno != EINVAL && errno != ENOSYS))
+    return n;
+  char buffer[65536];
+  const ssize_t got = ::read(in, buffer, std::min(most, sizeof buffer));
+  if (got <= 0)
+    return got;
+  for (ssize_t put = 0; put < got;) {
+    const ssize_t w = ::write(out, buffer + put, static_cast<std::size_t>(got - put));
+    if (w < 0 && errno == EINTR)
+      continue;
+    if (w <= 0)
+      return -1;
+    put += w;
+  }
+  return got;
+}
+
+// The memory file's messages where the system's would differ from reading into memory.
+Failure memory_failure(int error_number) {
+  if (error_number == ENOMEM || error_number == ENOSPC)
+    return Failure{std::string(messages::kOutOfMemory)};
+  return os_failure(error_number);
+}
+
+} // namespace
+
+Result<std::string> read_regular_file(const std::string &path, std::size_t limit) {
+  auto opened = open_regular_file(path, limit);
+  if (failed(opened))
+    return Failure{failure_message(opened)};
+  FileDescriptor file(std::get<0>(opened).first);
+  const std::size_t reported = std::get<0>(opened).second;
 
   std::string data;
   std::size_t have = 0;
   try {
     // One byte past the reported size lets the loop notice a file that grew.
-    data.resize(static_cast<std::size_t>(st.st_size) + 1);
+    data.resize(reported + 1);
     for (;;) {
       if (have == data.size()) {
         if (have > limit)
@@ -308,16 +361,98 @@ Result<std::string> read_regular_file(const std::string &path, std::size_t limit
   return data;
 }
 
+Result<std::shared_ptr<const MemoryText>> read_regular_file_to_memory(const std::string &path,
+                                                                      std::size_t limit) {
+  auto opened = open_regular_file(path, limit);
+  if (failed(opened))
+    return Failure{failure_message(opened)};
+  FileDescriptor file(std::get<0>(opened).first);
+  const int memory = ::memfd_create("achquorvelle-text", MFD_CLOEXEC);
+  if (memory < 0)
+    return memory_failure(errno);
+  FileDescriptor held(memory);
+
+  // Up to one byte past the limit, whatever size was reported: a file that grows while it is
+  // read is noticed as read_regular_file notices it.
+  std::size_t have = 0;
+  while (have <= limit) {
+    const ssize_t n = copy_some(memory, file.get(), limit + 1 - have);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return memory_failure(errno);
+    }
+    if (n == 0)
+      break;
+    have += static_cast<std::size_t>(n);
+  }
+  if (have > limit)
+    return Failure{std::string(messages::kTooLarge)};
+  if (have > 0) {
+    // Filled at once: every page is read by the check.
+    void *mapped = ::mmap(nullptr, have, PROT_READ, MAP_SHARED | MAP_POPULATE, memory, 0);
+    if (mapped == MAP_FAILED)
+      return memory_failure(errno);
+    const bool valid = utf8::is_valid(std::string_view(static_cast<const char *>(mapped), have));
+    ::munmap(mapped, have);
+    if (!valid)
+      return Failure{std::string(messages::kNotUtf8)};
+  }
+  held.release();
+  return std::make_shared<const MemoryText>(memory, have);
+}
+
 } // namespace detail
 
-Result<std::string> read_text_file(std::string_view path) {
+namespace {
+
+// The path read_text_file reads: the path rule's answer, refused when it holds a NUL.
+Result<std::string> readable_path(std::string_view path) {
   auto checked = validate_file_path(path);
   if (failed(checked))
     return checked;
-  const std::string &trimmed = std::get<std::string>(checked);
-  if (trimmed.find('\0') != std::string::npos)
+  if (std::get<std::string>(checked).find('\0') != std::string::npos)
     return Failure{std::string(messages::kNulInPath)};
-  return detail::read_regular_file(trimmed, MAX_READ_BYTES);
+  return checked;
+}
+
+} // namespace
+
+Result<std::string> read_text_file(std::string_view path) {
+  auto checked = readable_path(path);
+  if (failed(checked))
+    return checked;
+  return detail::read_regular_file(std::get<std::string>(checked), MAX_READ_BYTES);
+}
+
+Result<std::shared_ptr<const MemoryText>> read_text_file_to_memory(std::string_view path) {
+  auto checked = readable_path(path);
+  if (failed(checked))
+    return Failure{failure_message(checked)};
+  return detail::read_regular_file_to_memory(std::get<std::string>(checked), MAX_READ_BYTES);
+}
+
+MemoryText::~MemoryText() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+Result<std::string> MemoryText::text() const {
+  std::string out;
+  try {
+    out.resize(size_);
+  } catch (const std::bad_alloc &) {
+    return Failure{std::string(messages::kOutOfMemory)};
+  }
+  for (std::size_t have = 0; have < size_;) {
+    const ssize_t n = ::pread(fd_, out.data() + have, size_ - have, static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return os_failure(n < 0 ? errno : EIO);
+    have += static_cast<std::size_t>(n);
+  }
+  return out;
 }
 
 Result<Done> save_text_file(std::string_view path, std::string_view contents) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,28 @@ Result<std::string> validate_file_path(std::string_view path);
 // The whole text of a UTF-8 file of at most MAX_READ_BYTES.
 Result<std::string> read_text_file(std::string_view path);
 
+// A file's text held in a memory file rather than in this process's memory, so that the shell
+// can hand the page's process the descriptor instead of copying the text across. Owns it.
+class MemoryText {
+public:
+  MemoryText(int fd, std::size_t size) : fd_(fd), size_(size) {}
+  MemoryText(const MemoryText &) = delete;
+  MemoryText &operator=(const MemoryText &) = delete;
+  ~MemoryText();
+  int fd() const { return fd_; }
+  std::size_t size() const { return size_; }
+  // The text read back, for a page that cannot take the memory file.
+  Result<std::string> text() const;
+
+private:
+  int fd_;
+  std::size_t size_;
+};
+
+// read_text_file, by the same rules and with the same messages, into a memory file: the kernel
+// copies the file, so this process never touches the text but to check that it is UTF-8.
+Result<std::shared_ptr<const MemoryText>> read_text_file_to_memory(std::string_view path);
+
 // Replaces the file's content with `contents`, creating missing folders. The text goes to a
 // temporary file beside the target first, so a failed write leaves the old content in place.
 Result<Done> save_text_file(std::string_view path, std::string_view contents);
@@ -43,8 +66,11 @@ Result<Done> save_text_file(std::string_view path, std::string_view contents);
 std::string io_error_text(int error_number);
 
 namespace detail {
-// Reads a file the way read_text_file does, with the size limit given.
+// Reads a file the way read_text_file (or read_text_file_to_memory) does, with the size limit
+// given.
 Result<std::string> read_regular_file(const std::string &path, std::size_t limit);
+Result<std::shared_ptr<const MemoryText>> read_regular_file_to_memory(const std::string &path,
+                                                                      std::size_t limit);
 } // namespace detail
 
 } // namespace achq

@@ -59,6 +59,13 @@ void run_read(HostRequest &request) {
   const auto path = string_argument(request, "path");
   if (!path)
     return;
+  if (request.text_to_memory) {
+    auto result = read_text_file_to_memory(*path);
+    if (failed(result))
+      return answer_failure(request, failure_message(result));
+    request.respond(HostReply{true, json::Value(), std::move(std::get<0>(result))});
+    return;
+  }
   auto result = read_text_file(*path);
   if (failed(result))
     answer_failure(request, failure_message(result));

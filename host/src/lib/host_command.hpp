@@ -4,15 +4,20 @@
 #include "json.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace achq {
 
-// What goes back to the page: a value on success, one message string on failure.
+class MemoryText;
+
+// What goes back to the page: a value on success, one message string on failure. A text that
+// read_text_file read into a memory file is `text` instead of the value.
 struct HostReply {
   bool ok = false;
   json::Value value;
+  std::shared_ptr<const MemoryText> text = nullptr;
 };
 
 struct HostRequest {
@@ -20,6 +25,8 @@ struct HostRequest {
   json::Value args; // an object of named arguments
   // Answers the page; a handled request is answered exactly once.
   std::function<void(HostReply)> respond;
+  // The shell can hand the page a memory file: read_text_file answers with one.
+  bool text_to_memory = false;
 };
 
 // Runs "save_text_file" and "read_text_file"; false (and the request unanswered) for any other

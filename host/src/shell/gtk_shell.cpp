@@ -1,6 +1,7 @@
 // The shell on Linux: GTK 3 and WebKitGTK 4.1.
 #include "shell.hpp"
 
+#include "file_commands.hpp"
 #include "serving.hpp"
 #include "utf8.hpp"
 
@@ -95,26 +96,18 @@ void on_scheme_request(WebKitURISchemeRequest *request, gpointer data) {
 
 // --- the bridge ---------------------------------------------------------------------------
 
-// A long text to the page: a memory file holding its bytes goes to the web extension in the
+// A text read into a memory file, to the page: the descriptor goes to the web extension in the
 // page's process, which makes the text from it, and the reply names the token it arrives under.
-// Nothing when the page cannot take it that way (no extension) or the memory file cannot be made.
-std::optional<std::uint64_t> send_text_to_page(Shell &shell, const std::string &bytes) {
+// Nothing when the page can no longer take it that way.
+std::optional<std::uint64_t> send_text_to_page(Shell &shell, const MemoryText &text) {
   if (!shell.page_takes_text)
     return std::nullopt;
-  const int fd = memfd_create("achquorvelle-read", MFD_CLOEXEC);
-  if (fd < 0)
+  GUnixFDList *fds = g_unix_fd_list_new();
+  const bool added = g_unix_fd_list_append(fds, text.fd(), nullptr) >= 0; // a duplicate
+  if (!added) {
+    g_object_unref(fds);
     return std::nullopt;
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    done += static_cast<std::size_t>(n);
   }
-  GUnixFDList *fds = g_unix_fd_list_new_from_array(&fd, 1); // owns fd from here
   const std::uint64_t token = ++shell.last_text_token;
   WebKitUserMessage *message =
       webkit_user_message_new_with_fd_list(kTextMessage, g_variant_new_uint64(token), fds);
@@ -136,42 +129,53 @@ Responder responder_for(Shell &shell, WebKitScriptMessageReply *reply, JSCContex
       webkit_script_message_reply_unref(reply_);
       g_object_unref(js_);
     }
-    // A long text (a file read by read_text_file) does not go back as JSON: encoding 200 MiB as
-    // a JSON string and parsing it again in the page took seconds. It goes to the page beside
-    // the reply, which is {ok: true, text: token}; without the web extension it is a script
-    // value of its own, {ok: true, value: text}, made straight from its bytes.
+    // A file's text does not go back as JSON: encoding 200 MiB as a JSON string and parsing it
+    // again in the page took seconds. Read into a memory file, it goes to the page beside the
+    // reply, which is {ok: true, text: token}; a long text otherwise (no web extension) is a
+    // script value of its own, {ok: true, value: text}, made straight from its bytes.
     void answer(HostReply &reply) {
-      JSCValue *value;
+      if (reply.ok && reply.text) {
+        if (auto token = send_text_to_page(shell_, *reply.text)) {
+          JSCValue *value = jsc_value_new_object(js_, nullptr, nullptr);
+          JSCValue *yes = jsc_value_new_boolean(js_, TRUE);
+          JSCValue *number = jsc_value_new_number(js_, static_cast<double>(*token));
+          jsc_value_object_set_property(value, "ok", yes);
+          jsc_value_object_set_property(value, "text", number);
+          g_object_unref(yes);
+          g_object_unref(number);
+          return finish(value);
+        }
+        auto text = reply.text->text();
+        reply = failed(text) ? HostReply{false, json::Value(failure_message(text))}
+                             : HostReply{true, json::Value(std::move(std::get<0>(text)))};
+      }
       if (reply.ok && reply.value.is_string() &&
           reply.value.get_ref<const std::string &>().size() >= kBytesReplyLength &&
           utf8::is_valid(reply.value.get_ref<const std::string &>())) {
+        auto *owned = new std::string(std::move(reply.value.get_ref<std::string &>()));
+        GBytes *bytes = g_bytes_new_with_free_func(
+            owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string *>(p); },
+            owned);
+        JSCValue *text = jsc_value_new_string_from_bytes(js_, bytes);
+        g_bytes_unref(bytes);
         JSCValue *yes = jsc_value_new_boolean(js_, TRUE);
-        value = jsc_value_new_object(js_, nullptr, nullptr);
+        JSCValue *value = jsc_value_new_object(js_, nullptr, nullptr);
         jsc_value_object_set_property(value, "ok", yes);
+        jsc_value_object_set_property(value, "value", text);
         g_object_unref(yes);
-        if (auto token = send_text_to_page(shell_, reply.value.get_ref<const std::string &>())) {
-          JSCValue *number = jsc_value_new_number(js_, static_cast<double>(*token));
-          jsc_value_object_set_property(value, "text", number);
-          g_object_unref(number);
-        } else {
-          auto *owned = new std::string(std::move(reply.value.get_ref<std::string &>()));
-          GBytes *bytes = g_bytes_new_with_free_func(
-              owned->data(), owned->size(),
-              [](gpointer p) { delete static_cast<std::string *>(p); }, owned);
-          JSCValue *text = jsc_value_new_string_from_bytes(js_, bytes);
-          g_bytes_unref(bytes);
-          jsc_value_object_set_property(value, "value", text);
-          g_object_unref(text);
-        }
-      } else {
-        const std::string text = encode_bridge_reply(reply);
-        value = jsc_value_new_string(js_, text.c_str());
+        g_object_unref(text);
+        return finish(value);
       }
+      const std::string text = encode_bridge_reply(reply);
+      finish(jsc_value_new_string(js_, text.c_str()));
+    }
+
+  private:
+    void finish(JSCValue *value) {
       webkit_script_message_reply_return_value(reply_, value);
       g_object_unref(value);
     }
 
-  private:
     Shell &shell_;
     WebKitScriptMessageReply *reply_;
     JSCContext *js_;
@@ -268,7 +272,8 @@ gboolean on_bridge_message(WebKitUserContentManager *, JSCValue *message,
     show_dialog(*shell, call, options, std::move(answer));
   };
   handle_bridge_message(shell->context, shell->settings->label, body,
-                        shell->builder.command_handler, dialogs, std::move(respond));
+                        shell->builder.command_handler, dialogs, std::move(respond),
+                        shell->page_takes_text);
   return TRUE;
 }
 
