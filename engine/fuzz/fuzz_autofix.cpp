@@ -1,7 +1,8 @@
-// autoFixAch on any text: no crash; a repaired text has the one shape (94 printable ASCII
-// characters and CR LF per record, whole blocks), repairing it again changes nothing, and the
-// checker finds no control record, length or character fault in it. No entry is lost: a line of
-// whole 94-character pieces that each begin with a record type holds that many records.
+// autoFixAch on any text: no crash; checkRepair gives its answer; a repaired text has the one shape
+// (94 printable ASCII characters and CR LF per record, whole blocks), repairing it again changes
+// nothing, and the checker finds no control record, length or character fault in it. No entry is
+// lost: a line of whole 94-character pieces that each begin with a record type holds that many
+// records.
 #include "ach/analysis.hpp"
 #include "ach/autofix.hpp"
 #include "fuzz_text.hpp"
@@ -33,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace ach;
   const std::u16string text = fuzzText(data, size);
   AutoFixResult once = autoFixAch(text);
+  // The check that answers without writing the repaired text agrees with the repair.
+  const RepairCheck check = checkRepair(text);
+  if (check.changed != once.changed || check.errors != once.errors)
+    abort();
   AutoFixResult twice = autoFixAch(once.text);
   if (twice.text != once.text || twice.changed)
     abort();

@@ -6,6 +6,8 @@
 #include "ach/size_limit.hpp"
 #include "recalc_core.hpp"
 
+#include <deque>
+
 namespace ach {
 
 namespace {
@@ -86,16 +88,85 @@ size_t recordsKeptByRepair(std::u16string_view text, const LineIndex &idx) {
   return kept;
 }
 
-AutoFixResult autoFixAch(std::u16string_view text) {
-  AutoFixResult res;
+namespace {
+
+// The repaired text written out whole: 94 characters and CR LF per record.
+class TextSink {
+public:
+  static constexpr size_t STRIDE = RECORD_LENGTH + 2;
+  explicit TextSink(std::u16string &out) : out_(out) {}
+  void reserve(size_t lines) {
+    // Short lines grow to 96 characters each: never reserve past the largest result.
+    out_.reserve(std::min((lines + BLOCKING_FACTOR) * STRIDE, MAX_RESULT_BYTES + STRIDE));
+  }
+  size_t count() const { return out_.size() / STRIDE; }
+  void keep(std::u16string_view rec, std::u16string_view) {
+    out_.append(rec);
+    out_ += u"\r\n";
+  }
+  std::vector<char16_t *> records() {
+    std::vector<char16_t *> recs(count());
+    for (size_t r = 0; r < recs.size(); ++r)
+      recs[r] = out_.data() + r * STRIDE;
+    return recs;
+  }
+  void pad() {
+    out_.append(static_cast<size_t>(RECORD_LENGTH), u'9');
+    out_ += u"\r\n";
+  }
+  bool differsFrom(std::u16string_view text) const { return out_ != text; }
+
+private:
+  std::u16string &out_;
+};
+
+// Whether the repair would change a text, without writing the repaired text: a record kept as
+// its line holds it is read where it stands; only the others (and the control records, which the
+// recalculation rewrites) are copied.
+class CheckSink {
+public:
+  explicit CheckSink(std::u16string_view text) : text_(text) {}
+  void reserve(size_t lines) { recs_.reserve(lines); }
+  size_t count() const { return recs_.size(); }
+  void keep(std::u16string_view rec, std::u16string_view line) {
+    if (rec[0] != u'8' && rec[0] != u'9' && rec == line) {
+      recs_.push_back(const_cast<char16_t *>(line.data())); // never written: not a control
+      return;
+    }
+    copies_.emplace_back(rec);
+    recs_.push_back(copies_.back().data());
+  }
+  std::vector<char16_t *> records() { return recs_; }
+  void pad() { ++padding_; }
+  // The repaired text, record by record, against the text.
+  bool differsFrom(std::u16string_view text) const {
+    size_t at = 0;
+    auto same = [&](std::u16string_view piece) {
+      if (text.compare(at, piece.size(), piece) != 0)
+        return false;
+      at += piece.size();
+      return true;
+    };
+    const std::u16string nines(static_cast<size_t>(RECORD_LENGTH), u'9');
+    for (const char16_t *rec : recs_)
+      if (!same(std::u16string_view(rec, RECORD_LENGTH)) || !same(u"\r\n"))
+        return true;
+    for (size_t i = 0; i < padding_; ++i)
+      if (!same(nines) || !same(u"\r\n"))
+        return true;
+    return at != text.size();
+  }
+
+private:
+  std::u16string_view text_;
+  std::vector<char16_t *> recs_;
+  std::deque<std::u16string> copies_;
+  size_t padding_ = 0;
+};
+
+template <class Sink> void repairInto(std::u16string_view text, Sink &sink, AutoFixResult &res) {
   const bool bom = !text.empty() && text[0] == 0xFEFF;
   LineIndex idx = indexLines(text);
-  if (idx.size() == 0) {
-    res.text = std::u16string(text);
-    return res;
-  }
-  if (recordsTooLarge(recordsKeptByRepair(text, idx)))
-    return refused(text);
   if (bom)
     res.fixes.push_back(u16("Removed UTF-8 BOM"));
   if (idx.ending != LineEnding::CRLF && idx.size() > 1)
@@ -105,12 +176,9 @@ AutoFixResult autoFixAch(std::u16string_view text) {
           empty = 0;
   bool fileControlSeen = false;
   std::u16string sec;
-  // The repaired records are written straight into the result: 94 characters and CR LF each.
-  constexpr size_t STRIDE = RECORD_LENGTH + 2;
-  std::u16string &out = res.text;
-  // Short lines grow to 96 characters each: never reserve past the largest result.
-  out.reserve(std::min((idx.size() + BLOCKING_FACTOR) * STRIDE, MAX_RESULT_BYTES + STRIDE));
+  sink.reserve(idx.size());
   std::u16string folded;
+  std::u16string rec(static_cast<size_t>(RECORD_LENGTH), u' ');
   bool tooLarge = false;
   // One record through the repair; a piece of a line holding several records counts as fitted.
   auto repair = [&](std::u16string_view line, bool piece) {
@@ -126,18 +194,16 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     const std::u16string_view src = fold ? std::u16string_view(folded) : line;
     const bool converted1 = fold && src != line;
     const bool fitted1 = piece || src.size() != static_cast<size_t>(RECORD_LENGTH);
-    const size_t at = out.size();
-    if (tooLarge || recordsTooLarge(at / STRIDE + 1)) {
+    if (tooLarge || recordsTooLarge(sink.count() + 1)) {
       tooLarge = true;
       return;
     }
-    out.append(src.substr(0, RECORD_LENGTH));
-    out.resize(at + RECORD_LENGTH, u' ');
-    const std::span<char16_t> rec(out.data() + at, RECORD_LENGTH);
-    const std::u16string_view view(rec.data(), rec.size());
+    const std::u16string_view head = src.substr(0, RECORD_LENGTH);
+    std::copy(head.begin(), head.end(), rec.begin());
+    std::fill(rec.begin() + static_cast<std::ptrdiff_t>(head.size()), rec.end(), u' ');
+    const std::u16string_view view(rec);
     // Nothing but spaces in its 94 columns once folded (control characters, say): a stray line.
     if (isBlank(view)) {
-      out.resize(at);
       ++empty;
       return;
     }
@@ -146,7 +212,6 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     if (rec[0] == u'5')
       sec = readTrimmed(view, field(LayoutId::BATCH_HEADER, bh::secCode));
     if (isPaddingRecord(view)) {
-      out.resize(at);
       if (!fileControlSeen)
         ++misplaced;
       return;
@@ -154,9 +219,10 @@ AutoFixResult autoFixAch(std::u16string_view text) {
     if (rec[0] == u'9')
       fileControlSeen = true;
     const Layout *l = layoutForLine(view, sec);
-    if (l && upperCased(l->id) && uppercaseLayoutFields(rec, *l, SKIP_ACCOUNT))
+    if (l && upperCased(l->id) &&
+        uppercaseLayoutFields(std::span<char16_t>(rec.data(), rec.size()), *l, SKIP_ACCOUNT))
       ++upper;
-    out += u"\r\n";
+    sink.keep(view, line);
   };
   for (size_t i = 0; i < idx.size() && !tooLarge; ++i) {
     std::u16string_view line = idx.line(text, i);
@@ -172,11 +238,13 @@ AutoFixResult autoFixAch(std::u16string_view text) {
       continue;
     }
     ++split;
-    forEachRecord(line, [&](std::u16string_view rec) { repair(rec, true); });
+    forEachRecord(line, [&](std::u16string_view piece) { repair(piece, true); });
   }
 
-  if (tooLarge)
-    return refused(text);
+  if (tooLarge) {
+    res = refused(text);
+    return;
+  }
   note(res.fixes, "Converted non-ASCII characters to ASCII in ", converted, " record(s)");
   note(res.fixes, "Split ", split, " line(s) holding several records into 94-character records");
   note(res.fixes, "Padded/trimmed ", fitted, " record(s) to 94 characters");
@@ -184,16 +252,11 @@ AutoFixResult autoFixAch(std::u16string_view text) {
   note(res.fixes, "Removed ", misplaced, " misplaced padding line(s)");
   note(res.fixes, "Removed ", empty, " empty line(s)");
 
-  const size_t count = out.size() / STRIDE;
-  std::vector<char16_t *> recs(count);
-  for (size_t r = 0; r < count; ++r)
-    recs[r] = out.data() + r * STRIDE;
+  const std::vector<char16_t *> recs = sink.records();
   RecalcCounts rc = recalcRecords(recs);
   int64_t padAdded = 0;
-  for (size_t n = count; n % BLOCKING_FACTOR != 0; ++n, ++padAdded) {
-    out.append(static_cast<size_t>(RECORD_LENGTH), u'9');
-    out += u"\r\n";
-  }
+  for (size_t n = recs.size(); n % BLOCKING_FACTOR != 0; ++n, ++padAdded)
+    sink.pad();
   note(res.fixes, "Recalculated ", rc.batchFixed, " Batch Control record(s)");
   if (rc.fileControlFixed)
     res.fixes.push_back(u16("Recalculated File Control totals and block count"));
@@ -207,8 +270,42 @@ AutoFixResult autoFixAch(std::u16string_view text) {
   }
   res.errors = std::move(rc.errors);
   // A repair that lands on the input (padding removed and appended anew, say) changes nothing.
-  res.changed = !res.fixes.empty() && res.text != text;
+  res.changed = !res.fixes.empty() && sink.differsFrom(text);
+}
+
+// Whether the text needs the repair at all: it has records, and their count is writable.
+bool repairable(std::u16string_view text, AutoFixResult &res) {
+  LineIndex idx = indexLines(text);
+  if (idx.size() == 0)
+    return false;
+  if (recordsTooLarge(recordsKeptByRepair(text, idx))) {
+    res = refused(text);
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+AutoFixResult autoFixAch(std::u16string_view text) {
+  AutoFixResult res;
+  if (!repairable(text, res)) {
+    if (res.errors.empty())
+      res.text = std::u16string(text);
+    return res;
+  }
+  TextSink sink(res.text);
+  repairInto(text, sink, res);
   return res;
+}
+
+RepairCheck checkRepair(std::u16string_view text) {
+  AutoFixResult res;
+  if (repairable(text, res)) {
+    CheckSink sink(text);
+    repairInto(text, sink, res);
+  }
+  return RepairCheck{res.changed, std::move(res.errors)};
 }
 
 } // namespace ach

@@ -17,25 +17,34 @@ std::vector<std::string> fixes(const AutoFixResult &r) {
   return s8All(r.fixes);
 }
 
+// The repair, and the check that answers without writing the repaired text agreeing with it.
+AutoFixResult autoFix(std::u16string_view t) {
+  AutoFixResult r = autoFixAch(t);
+  RepairCheck c = checkRepair(t);
+  EXPECT_EQ(c.changed, r.changed);
+  EXPECT_EQ(s8All(c.errors), s8All(r.errors));
+  return r;
+}
+
 } // namespace
 
 TEST(AutoFix, ValidSampleIsLeftAlone) {
   std::u16string t = readSample("valid-payroll.ach");
-  AutoFixResult r = autoFixAch(t);
+  AutoFixResult r = autoFix(t);
   EXPECT_TRUE(r.fixes.empty());
   EXPECT_FALSE(r.changed);
   EXPECT_EQ(r.text, t);
 }
 
 TEST(AutoFix, BrokenSampleGetsItsFourFixesAndThenPasses) {
-  AutoFixResult r = autoFixAch(readSample("broken-payroll.ach"));
+  AutoFixResult r = autoFix(readSample("broken-payroll.ach"));
   EXPECT_EQ(fixes(r),
             (std::vector<std::string>{"Padded/trimmed 1 record(s) to 94 characters",
                                       "Uppercased alphanumeric text in 1 record(s)",
                                       "Recalculated 1 Batch Control record(s)",
                                       "Recalculated File Control totals and block count"}));
   EXPECT_TRUE(r.changed);
-  AutoFixResult again = autoFixAch(r.text);
+  AutoFixResult again = autoFix(r.text);
   EXPECT_TRUE(again.fixes.empty());
   EXPECT_FALSE(again.changed);
   EXPECT_EQ(again.text, r.text);
@@ -69,7 +78,7 @@ const std::u16string NINES(94, u'9');
 
 TEST(AutoFix, TextsWithoutRecordsComeBackUnchanged) {
   for (std::u16string t : {u"", u"\uFEFF", u"\r\n\r\n", u"\n", u"\r"}) {
-    AutoFixResult r = autoFixAch(t);
+    AutoFixResult r = autoFix(t);
     EXPECT_EQ(r.text, t);
     EXPECT_TRUE(r.fixes.empty());
     EXPECT_FALSE(r.changed);
@@ -114,7 +123,7 @@ TEST(AutoFix, LineBreaksBomAndPaddingComeBackInTheOneShape) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    AutoFixResult r = autoFixAch(c.input);
+    AutoFixResult r = autoFix(c.input);
     EXPECT_EQ(fixes(r), c.fixes);
     EXPECT_EQ(r.changed, c.changed);
     EXPECT_EQ(r.text, valid);
@@ -123,7 +132,7 @@ TEST(AutoFix, LineBreaksBomAndPaddingComeBackInTheOneShape) {
 
 TEST(AutoFix, ASingleRecordEndingInLfGetsNoLineEndingFix) {
   std::u16string header = validRecords()[0];
-  AutoFixResult r = autoFixAch(header + u"\n");
+  AutoFixResult r = autoFix(header + u"\n");
   EXPECT_EQ(fixes(r), (std::vector<std::string>{
                           "Adjusted block-padding lines (0 \u2192 9) to reach a multiple of 10"}));
   EXPECT_EQ(r.text.substr(0, 96), header + u"\r\n");
@@ -140,7 +149,7 @@ TEST(AutoFix, PaddingIsRebuiltToTheNextMultipleOfTen) {
   std::vector<std::u16string> withBlock = ten;
   for (int i = 0; i < 10; ++i)
     withBlock.push_back(NINES);
-  AutoFixResult r = autoFixAch(joinCrlf(withBlock));
+  AutoFixResult r = autoFix(joinCrlf(withBlock));
   ASSERT_FALSE(r.fixes.empty());
   EXPECT_EQ(s8(r.fixes.back()),
             "Adjusted block-padding lines (10 \u2192 0) to reach a multiple of 10");
@@ -155,7 +164,7 @@ TEST(AutoFix, BlockCountFollowsTheFileControlOnceMisplacedPaddingIsGone) {
   // Right for position 11: one batch, two blocks.
   lines.push_back(u"9000001000002000000050064507177000000000000000000843540" +
                   std::u16string(39, u' '));
-  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  AutoFixResult r = autoFix(joinCrlf(lines));
   EXPECT_EQ(fixes(r), (std::vector<std::string>{
                           "Removed 2 misplaced padding line(s)",
                           "Recalculated File Control totals and block count",
@@ -172,7 +181,7 @@ TEST(AutoFix, EmptyLinesBetweenRecordsAreDroppedNotTurnedIntoRecords) {
   lines.insert(lines.begin() + 1, u"   ");
   lines.insert(lines.begin() + 12, u"\u0001\u0002\t");              // blank once folded
   lines.insert(lines.begin() + 3, std::u16string(94, u' ') + u"X"); // blank once fitted
-  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  AutoFixResult r = autoFix(joinCrlf(lines));
   EXPECT_EQ(fixes(r), (std::vector<std::string>{"Removed 4 empty line(s)"}));
   EXPECT_TRUE(r.changed);
   EXPECT_EQ(r.text, readSample("valid-payroll.ach"));
@@ -181,10 +190,10 @@ TEST(AutoFix, EmptyLinesBetweenRecordsAreDroppedNotTurnedIntoRecords) {
 TEST(AutoFix, WithoutFileControlPaddingIsAppendedAndASecondRepairChangesNothing) {
   auto recs = validRecords();
   recs.pop_back();
-  AutoFixResult r = autoFixAch(joinCrlf(recs));
+  AutoFixResult r = autoFix(joinCrlf(recs));
   EXPECT_EQ(splitRecords(r.text).lines.size(), 20u);
   EXPECT_TRUE(r.changed);
-  AutoFixResult again = autoFixAch(r.text);
+  AutoFixResult again = autoFix(r.text);
   EXPECT_EQ(again.text, r.text);
   EXPECT_FALSE(again.changed); // padding removed as misplaced and appended anew: the same text
   EXPECT_EQ(fixes(again),
@@ -199,7 +208,7 @@ TEST(AutoFix, FoldingKeepsEveryFieldInItsColumns) {
   setCols(lines[2], 55, 76, u"JO\uFB01N A SMITH");  // "JOﬁN" folds to "JOFIN"
   setCols(lines[3], 55, 76, u"MARIA GARCI\u0301A"); // I + combining acute
   setCols(lines[4], 55, 76, u"DAVID CHEN \u00C6\u00DF");
-  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  AutoFixResult r = autoFix(joinCrlf(lines));
   EXPECT_EQ(fixes(r),
             (std::vector<std::string>{"Converted non-ASCII characters to ASCII in 3 record(s)",
                                       "Uppercased alphanumeric text in 2 record(s)"}));
@@ -212,7 +221,7 @@ TEST(AutoFix, FoldingKeepsEveryFieldInItsColumns) {
     EXPECT_EQ(out[i].substr(0, 54), valid[i].substr(0, 54));
     EXPECT_EQ(out[i].substr(76), valid[i].substr(76));
   }
-  EXPECT_EQ(autoFixAch(r.text).text, r.text);
+  EXPECT_EQ(autoFix(r.text).text, r.text);
 }
 
 TEST(AutoFix, UpperCasesOnlyTheAlphanumericFieldsOfItsLayout) {
@@ -223,7 +232,7 @@ TEST(AutoFix, UpperCasesOnlyTheAlphanumericFieldsOfItsLayout) {
   setCols(lines[9], 55, 58, u"0o01");
   setCols(lines[9], 59, 74, u"northwind supply");
   setCols(lines[10], 4, 83, u"inv 20931 net30");
-  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  AutoFixResult r = autoFix(joinCrlf(lines));
   auto out = splitRecords(r.text).lines;
   EXPECT_EQ(out[9].substr(12, 17), u"acct77889900x    ");
   EXPECT_EQ(out[9].substr(54, 4), u"0o01");
@@ -240,7 +249,7 @@ TEST(AutoFix, BatchControlTakesTheHeadersValuesAndKeepsItsReservedAreas) {
   setCols(lines[7], 74, 79, u"RSVD01");
   setCols(lines[7], 80, 87, u"12345678");
   setCols(lines[7], 88, 94, u"0000042");
-  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  AutoFixResult r = autoFix(joinCrlf(lines));
   EXPECT_EQ(fixes(r), (std::vector<std::string>{"Recalculated 1 Batch Control record(s)"}));
   std::u16string want = bc;
   setCols(want, 55, 73, u"MACMACMACMACMACMAC1");
@@ -256,7 +265,7 @@ TEST(AutoFix, SumsOnlyWhatCanBeSummedAndOnlyInsideBatches) {
   lines.insert(lines.begin() + 1, strayControl);
   lines.insert(lines.begin() + 1, strayEntry);
   lines.resize(16);
-  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  AutoFixResult r = autoFix(joinCrlf(lines));
   auto out = splitRecords(r.text).lines;
   EXPECT_EQ(out[1], strayEntry);
   EXPECT_EQ(out[2], strayControl);
@@ -270,14 +279,14 @@ TEST(AutoFix, SumsOnlyWhatCanBeSummedAndOnlyInsideBatches) {
 TEST(AutoFix, ABatchWithoutItsControlCountsAsTheCheckerCountsIt) {
   auto lines = validRecords();
   lines.erase(lines.begin() + 12); // the second batch's control
-  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  AutoFixResult r = autoFix(joinCrlf(lines));
   auto out = splitRecords(r.text).lines;
   // Two Batch Headers, totals of the closed batch only.
   EXPECT_EQ(out[12].substr(0, 55), u"9000002000002000000050064507177000000000000000000843540");
   std::vector<std::string> codes = analysisCodes(r.text);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "FC_BATCH_COUNT"), 0);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "FC_CREDIT"), 0);
-  EXPECT_EQ(autoFixAch(r.text).text, r.text);
+  EXPECT_EQ(autoFix(r.text).text, r.text);
 }
 
 TEST(RecalcControls, ATotalTooWideForItsFieldLeavesTheRecordAndSaysSo) {
@@ -296,7 +305,7 @@ TEST(RecalcControls, ATotalTooWideForItsFieldLeavesTheRecordAndSaysSo) {
                              "1009999999899 does not fit in 12 digits.");
   EXPECT_EQ(r.body[103], lines[7]);
   EXPECT_EQ(r.batchFixed, 0);
-  AutoFixResult fx = autoFixAch(joinCrlf(recs));
+  AutoFixResult fx = autoFix(joinCrlf(recs));
   EXPECT_EQ(fx.errors.size(), 2u);
 }
 
@@ -331,9 +340,37 @@ TEST(RecalcControls, AnAddendaBeforeTheBatchsFirstEntryCountsNowhere) {
   auto lines = validRecords();
   // The addenda moved before the second batch's first entry: an orphan to the checker.
   std::swap(lines[9], lines[10]);
-  AutoFixResult r = autoFixAch(joinCrlf(lines));
+  AutoFixResult r = autoFix(joinCrlf(lines));
   std::vector<std::string> codes = analysisCodes(r.text);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "ADDENDA_ORPHAN"), 1);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "BC_COUNT"), 0);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "FC_COUNT"), 0);
+}
+
+TEST(AutoFix, TheCheckSeesAChangeOnlyAControlRecordWouldGetAndLeavesTheTextAsItWas) {
+  const auto lines = sampleLines("valid-payroll.ach");
+  size_t fileControl = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i][0] == u'9' && !isAllNines(lines[i]))
+      fileControl = i;
+  ASSERT_NE(fileControl, 0u);
+  struct Case {
+    const char *name;
+    size_t line;
+    int from, to;
+  };
+  const Case cases[] = {
+      {"a Batch Control's total credit", 7, 33, 44},
+      {"the File Control's total credit", fileControl, 44, 55},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto changed = lines;
+    setCols(changed[c.line], c.from, c.to, u"000000000001");
+    const std::u16string text = joinCrlf(changed);
+    const std::u16string before = text;
+    EXPECT_TRUE(checkRepair(text).changed);
+    EXPECT_EQ(text, before);
+    EXPECT_TRUE(autoFix(text).changed);
+  }
 }

@@ -111,6 +111,7 @@ TEST(GluedRecords, RepairCutsThemIntoRecordsAndKeepsEveryEntry) {
     AutoFixResult r = autoFixAch(c.input);
     EXPECT_EQ(s8All(r.fixes), c.fixes);
     EXPECT_TRUE(r.changed);
+    EXPECT_TRUE(checkRepair(c.input).changed);
     EXPECT_EQ(r.text, c.repaired);
     EXPECT_EQ(findings(r.text), std::vector<std::string>{});
     AutoFixResult again = autoFixAch(r.text);

@@ -52,6 +52,9 @@ TEST(SizeLimit, ShortLinesAreRefusedByTheRepairTheEditsAndTheReversal) {
   EXPECT_TRUE(fix.text == text);
   EXPECT_FALSE(fix.changed);
   EXPECT_TRUE(fix.fixes.empty());
+  const RepairCheck check = checkRepair(text);
+  EXPECT_FALSE(check.changed);
+  EXPECT_EQ(s8All(check.errors), std::vector<std::string>{MESSAGE});
 
   FieldPatch patch{2, 2, u"5", u" ", false};
   std::vector<EditResult> edits;

@@ -101,7 +101,7 @@ public:
   // What the repair would do to the analysed text, without handing its result out: 0 nothing,
   // 1 a change, 2 a refusal (its message is the repair's first error).
   int repairOutcome() const {
-    ach::AutoFixResult r = ach::autoFixAch(a_.text);
+    ach::RepairCheck r = ach::checkRepair(a_.text);
     if (r.changed)
       return 1;
     if (!r.errors.empty()) {

@@ -17,6 +17,14 @@ struct AutoFixResult {
 
 AutoFixResult autoFixAch(std::u16string_view text);
 
+// What autoFixAch would answer for `changed` and `errors`, found without writing the repaired
+// text.
+struct RepairCheck {
+  bool changed = false;
+  std::vector<std::u16string> errors;
+};
+RepairCheck checkRepair(std::u16string_view text);
+
 struct LineIndex;
 // How many lines the repair keeps whatever else the text holds: those with a printable character
 // other than a blank or "9" among their first 94. Checked against the size limit before writing.
