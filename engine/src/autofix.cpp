@@ -6,7 +6,7 @@
 #include "ach/size_limit.hpp"
 #include "recalc_core.hpp"
 
-#include <deque>
+#include <memory>
 
 namespace ach {
 
@@ -125,7 +125,6 @@ private:
 // recalculation rewrites) are copied.
 class CheckSink {
 public:
-  explicit CheckSink(std::u16string_view text) : text_(text) {}
   void reserve(size_t lines) { recs_.reserve(lines); }
   size_t count() const { return recs_.size(); }
   void keep(std::u16string_view rec, std::u16string_view line) {
@@ -133,8 +132,13 @@ public:
       recs_.push_back(const_cast<char16_t *>(line.data())); // never written: not a control
       return;
     }
-    copies_.emplace_back(rec);
-    recs_.push_back(copies_.back().data());
+    if (copies_.empty() || used_ == CHUNK) {
+      copies_.emplace_back(new char16_t[CHUNK * RECORD_LENGTH]);
+      used_ = 0;
+    }
+    char16_t *at = copies_.back().get() + used_++ * RECORD_LENGTH;
+    std::copy(rec.begin(), rec.end(), at);
+    recs_.push_back(at);
   }
   std::vector<char16_t *> records() { return recs_; }
   void pad() { ++padding_; }
@@ -158,9 +162,11 @@ public:
   }
 
 private:
-  std::u16string_view text_;
+  // Copies go into chunks that never move, a few thousand records each.
+  static constexpr size_t CHUNK = 4096;
   std::vector<char16_t *> recs_;
-  std::deque<std::u16string> copies_;
+  std::vector<std::unique_ptr<char16_t[]>> copies_;
+  size_t used_ = 0;
   size_t padding_ = 0;
 };
 
@@ -302,7 +308,7 @@ AutoFixResult autoFixAch(std::u16string_view text) {
 RepairCheck checkRepair(std::u16string_view text) {
   AutoFixResult res;
   if (repairable(text, res)) {
-    CheckSink sink(text);
+    CheckSink sink;
     repairInto(text, sink, res);
   }
   return RepairCheck{res.changed, std::move(res.errors)};
