@@ -170,9 +170,9 @@ private:
   size_t padding_ = 0;
 };
 
-template <class Sink> void repairInto(std::u16string_view text, Sink &sink, AutoFixResult &res) {
+template <class Sink>
+void repairInto(std::u16string_view text, const LineIndex &idx, Sink &sink, AutoFixResult &res) {
   const bool bom = !text.empty() && text[0] == 0xFEFF;
-  LineIndex idx = indexLines(text);
   if (bom)
     res.fixes.push_back(u16("Removed UTF-8 BOM"));
   if (idx.ending != LineEnding::CRLF && idx.size() > 1)
@@ -280,8 +280,7 @@ template <class Sink> void repairInto(std::u16string_view text, Sink &sink, Auto
 }
 
 // Whether the text needs the repair at all: it has records, and their count is writable.
-bool repairable(std::u16string_view text, AutoFixResult &res) {
-  LineIndex idx = indexLines(text);
+bool repairable(std::u16string_view text, const LineIndex &idx, AutoFixResult &res) {
   if (idx.size() == 0)
     return false;
   if (recordsTooLarge(recordsKeptByRepair(text, idx))) {
@@ -295,21 +294,23 @@ bool repairable(std::u16string_view text, AutoFixResult &res) {
 
 AutoFixResult autoFixAch(std::u16string_view text) {
   AutoFixResult res;
-  if (!repairable(text, res)) {
+  const LineIndex idx = indexLines(text);
+  if (!repairable(text, idx, res)) {
     if (res.errors.empty())
       res.text = std::u16string(text);
     return res;
   }
   TextSink sink(res.text);
-  repairInto(text, sink, res);
+  repairInto(text, idx, sink, res);
   return res;
 }
 
 RepairCheck checkRepair(std::u16string_view text) {
   AutoFixResult res;
-  if (repairable(text, res)) {
+  const LineIndex idx = indexLines(text);
+  if (repairable(text, idx, res)) {
     CheckSink sink;
-    repairInto(text, sink, res);
+    repairInto(text, idx, sink, res);
   }
   return RepairCheck{res.changed, std::move(res.errors)};
 }

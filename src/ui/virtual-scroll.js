@@ -32,3 +32,20 @@ export function scrollGeometry(total, rowHeight, boxHeight) {
 
 export const toRows = (g, scrollTop) => (g.scale === 1 ? scrollTop : Math.min(g.full - g.height, scrollTop * g.scale));
 export const toScroll = (g, rowsTop) => (g.scale === 1 ? rowsTop : rowsTop / g.scale);
+
+// Draws the rows again once per frame while the box scrolls, and on a window resize while
+// `shown()` holds.
+export function redrawOnScroll(box, draw, shown) {
+  let pending = false;
+  box.addEventListener('scroll', () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => {
+      pending = false;
+      draw();
+    });
+  });
+  window.addEventListener('resize', () => {
+    if (shown()) draw();
+  });
+}

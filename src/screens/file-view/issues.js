@@ -5,7 +5,7 @@
 // finding; Enter opens it.
 import { issueGroups } from '../../core/ach.js';
 import { $, el } from '../../ui/dom.js';
-import { scrollGeometry, toRows, toScroll } from '../../ui/virtual-scroll.js';
+import { redrawOnScroll, scrollGeometry, toRows, toScroll } from '../../ui/virtual-scroll.js';
 
 const ISSUE_GROUPS = { error: ['Errors', '✕'], warning: ['Warnings', '⚠'], info: ['Notes', 'i'] };
 const SLOT_H = 80; // a finding's row (two lines of message, its field under them) and the gap
@@ -49,7 +49,6 @@ export function createIssues({ file, view }) {
   let slots = [];
   let slotCount = 0;
   let focusSlot = -1;
-  let rafPending = false;
 
   const geometry = () => scrollGeometry(slotCount, SLOT_H, box.clientHeight || HIDDEN_HEIGHT);
 
@@ -165,18 +164,14 @@ export function createIssues({ file, view }) {
     rows.querySelector(`[data-slot="${focusSlot}"]`)?.classList.add('focused');
   });
 
-  box.addEventListener('scroll', () => {
-    if (rafPending) return;
-    rafPending = true;
-    requestAnimationFrame(() => {
-      rafPending = false;
+  redrawOnScroll(
+    box,
+    () => {
       drawRows();
       rows.querySelector(`[data-slot="${focusSlot}"]`)?.classList.add('focused');
-    });
-  });
-  window.addEventListener('resize', () => {
-    if (file.loaded) drawRows();
-  });
+    },
+    () => file.loaded,
+  );
   view.addEventListener('tab', ({ detail }) => {
     if (detail.tab === 'issues') requestAnimationFrame(drawRows);
   });

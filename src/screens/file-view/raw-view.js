@@ -7,7 +7,7 @@ import { ENTRY_DETAIL, RECORD_LENGTH, RECORD_NAMES, fieldDef, layoutForLine } fr
 import { $, el } from '../../ui/dom.js';
 import { fmtDate, lookup } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
-import { scrollGeometry as geometryOf, toRows, toScroll } from '../../ui/virtual-scroll.js';
+import { redrawOnScroll, scrollGeometry as geometryOf, toRows, toScroll } from '../../ui/virtual-scroll.js';
 
 const ROW_H = 22;
 const ROWS_AROUND = 15; // rows kept above and below the visible ones
@@ -96,7 +96,6 @@ export function createRawView({ file, prefs, view }) {
   const box = $('#rawScroll');
   const rows = $('#rawRows');
   const panel = $('#rawDetail');
-  let rafPending = false;
   // The revision of the text the field panel was drawn for: its inputs apply to that text only.
   let panelRevision = null;
 
@@ -351,17 +350,7 @@ export function createRawView({ file, prefs, view }) {
     event.preventDefault();
     saveFields();
   });
-  box.addEventListener('scroll', () => {
-    if (rafPending) return;
-    rafPending = true;
-    requestAnimationFrame(() => {
-      rafPending = false;
-      drawRows();
-    });
-  });
-  window.addEventListener('resize', () => {
-    if (file.loaded) drawRows();
-  });
+  redrawOnScroll(box, drawRows, () => file.loaded);
   view.addEventListener('tab', ({ detail }) => {
     if (detail.tab === 'raw') drawRowsSoon();
   });
