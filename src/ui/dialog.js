@@ -44,3 +44,36 @@ export function confirmDiscard(file) {
   if (file.undoDepth === 0) return true;
   return window.confirm('The current file has changes that have not been saved. Discard them and open another file?');
 }
+
+// Asks before something the user stored is replaced: answers true only for the button that goes
+// ahead. The safe answer is the default: Escape and closing the dialog keep what is there, and
+// the focus starts on the keep button. A question asked while one is open answers false.
+export function askToReplace({ message, replaceLabel, keepLabel }) {
+  const dialog = document.getElementById('confirmModal');
+  if (!dialog || dialog.open) return Promise.resolve(false);
+  const keep = document.getElementById('confirmKeepBtn');
+  const go = document.getElementById('confirmGoBtn');
+  document.getElementById('confirmText').textContent = message;
+  keep.textContent = keepLabel;
+  go.textContent = replaceLabel;
+  return new Promise((resolve) => {
+    let answer = false;
+    const onGo = () => {
+      answer = true;
+      dialog.close();
+    };
+    const onKeep = () => dialog.close();
+    go.addEventListener('click', onGo);
+    keep.addEventListener('click', onKeep);
+    dialog.addEventListener(
+      'close',
+      () => {
+        go.removeEventListener('click', onGo);
+        keep.removeEventListener('click', onKeep);
+        resolve(answer);
+      },
+      { once: true },
+    );
+    openModal(dialog, keep);
+  });
+}
