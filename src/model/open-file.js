@@ -1,6 +1,9 @@
 // The open file: its name, its text, the engine's analysis of it, a revision number that grows
 // with every change of text, and the undo history. Every change is announced as a `change`
 // event (detail.cause: "load", "replace" or "undo"); whoever draws the file listens.
+// A load, replace or undo changes nothing until the new text's analysis has succeeded: when it
+// fails (the engine's failure, say) its error is thrown and the file, its name, revision and
+// history stay as they were, so each caller says why.
 import {
   analyzeAch,
   analyzeAchBytes,
@@ -39,25 +42,27 @@ export class OpenFile extends EventTarget {
   // A fresh file, from its text or from its bytes (a Uint8Array of UTF-8): the history of the
   // previous one is dropped.
   load(name, source) {
-    this.#undo = [];
-    this.#set(name, source, 'load');
+    this.#set(name, source, 'load', () => {
+      this.#undo = [];
+    });
   }
 
   // A changed text for the open file (an edit, a repair, a reversal): the current one can be
   // had back with undo, up to the last 25.
   replace(name, text) {
-    if (this.text) {
-      this.#undo.push({ name: this.name, text: this.text });
+    const current = this.text ? { name: this.name, text: this.text } : null;
+    this.#set(name, text, 'replace', () => {
+      if (!current) return;
+      this.#undo.push(current);
       if (this.#undo.length > MAX_UNDO) this.#undo.shift();
-    }
-    this.#set(name, text, 'replace');
+    });
   }
 
   // False when there was nothing to undo.
   undo() {
-    const snapshot = this.#undo.pop();
+    const snapshot = this.#undo.at(-1);
     if (!snapshot) return false;
-    this.#set(snapshot.name, snapshot.text, 'undo');
+    this.#set(snapshot.name, snapshot.text, 'undo', () => this.#undo.pop());
     return true;
   }
 
@@ -84,13 +89,15 @@ export class OpenFile extends EventTarget {
     return repairCheck(this.analysis);
   }
 
-  #set(name, source, cause) {
+  // history: the change to the undo history, made only once the analysis succeeded.
+  #set(name, source, cause, history) {
     // The shown file's engine memory goes first, to be used again by the next analysis; should
-    // that analysis fail, the shown one is made again when next asked.
+    // that analysis fail, the shown one is made again from its text when next asked.
     if (this.analysis) releaseAnalysis(this.analysis);
     const started = performance.now();
     const options = { today: new Date() };
     const analysis = typeof source === 'string' ? analyzeAch(source, options) : analyzeAchBytes(source, options);
+    history();
     this.checkedMs = Math.max(1, Math.floor(performance.now() - started + 0.5));
     this.name = name;
     this.analysis = analysis;

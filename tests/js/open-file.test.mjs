@@ -92,3 +92,56 @@ test("a replaced file's engine memory is used again, and its analysis still answ
   assert.deepEqual(facts(first), expected);
   assert.equal(file.analysis.lineCount, big.split('\n').length - (big.endsWith('\n') ? 1 : 0));
 });
+
+// The engine's analyze, failing once with err: an abort (the engine is replaced) or an error that
+// passes through as it is (the same instance goes on).
+async function failNextAnalysis(err) {
+  const { engine } = await import('../../src/core/engine-module.js');
+  const analyze = engine.analyze;
+  engine.analyze = () => {
+    engine.analyze = analyze;
+    throw err;
+  };
+}
+
+test('a load, replace or undo whose analysis fails throws and leaves the file as it was', async () => {
+  const { ENGINE_FAILED } = await import('../../src/core/engine-module.js');
+  const failures = [
+    ['the engine aborts', () => new WebAssembly.RuntimeError('unreachable'), ENGINE_FAILED],
+    ['an error passes through', () => new Error('out of patience'), 'out of patience'],
+  ];
+  const actions = [
+    ['load', (file) => file.load('next.ach', VALID)],
+    ['load of bytes', (file) => file.load('next.ach', new TextEncoder().encode(VALID))],
+    ['replace', (file) => file.replace('next.ach', VALID)],
+    ['undo', (file) => file.undo()],
+  ];
+  for (const [failure, makeError, message] of failures) {
+    for (const [action, act] of actions) {
+      const label = `${action}, ${failure}`;
+      const file = new OpenFile();
+      file.load('first.ach', VALID);
+      const firstSummary = file.analysis.summary;
+      file.replace('broken.ach', BROKEN);
+      const before = [file.name, file.revision, file.undoDepth, file.checkedMs];
+      const seen = recorder(file);
+      await failNextAnalysis(makeError());
+      assert.throws(() => act(file), { message }, label);
+      assert.deepEqual(seen, [], `${label}: no change announced`);
+      assert.deepEqual([file.name, file.revision, file.undoDepth, file.checkedMs], before, label);
+      // The shown file, released before the failed analysis, answers from its own text.
+      assert.equal(file.text, BROKEN, label);
+      assert.equal(file.analysis.summary.status, 'fail', label);
+      assert.deepEqual(
+        file.issuesOn(4).map((i) => i.code),
+        ['ROUTING_CHECK_DIGIT'],
+        label,
+      );
+      assert.equal(file.secOf(9), 'CCD', label);
+      // Its history is whole: one undo goes back to the first text.
+      assert.equal(file.undo(), true, label);
+      assert.deepEqual([file.name, file.text, file.undoDepth], ['first.ach', VALID, 0], label);
+      assert.deepEqual(file.analysis.summary, firstSummary, label);
+    }
+  }
+});
