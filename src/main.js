@@ -7,6 +7,7 @@ import { failureText } from './ui/format.js';
 import { Router } from './ui/router.js';
 import { showVaultStatus } from './ui/status-bar.js';
 import { FileIntake } from './platform/files.js';
+import { askToReplace } from './ui/dialog.js';
 import { wireShortcuts } from './platform/keyboard.js';
 
 function showStartFailure(err) {
@@ -63,7 +64,7 @@ async function start() {
   const intake = new FileIntake();
   const csv = new CsvBatch();
   const wizard = new Wizard();
-  const projects = new ProjectStore({ wizard, vault, defaultProject: defaultProjectData });
+  const projects = new ProjectStore({ wizard, vault, defaultProject: defaultProjectData, ask: askToReplace });
   vault.attachProjects(projects);
   const context = { router, file, prefs, vault, csv, wizard, projects };
 

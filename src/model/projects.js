@@ -31,6 +31,16 @@ export const MESSAGES = {
   fileOpenLocked: 'Unlock the encrypted Payee Vault before opening this encrypted project.',
   invalidProjectFile: 'Invalid .achproj project file',
   cannotOpen: (reason) => `Could not open project: ${reason || 'invalid file'}`,
+  storageFull:
+    'storage is full. Save large projects as .achproj files (Save Project), delete them here, and change a project to save again.',
+  replaceUnreadable: {
+    message:
+      'Replace the saved projects that could not be opened? They will be lost; only the projects shown now will be saved.',
+    replaceLabel: 'Replace saved projects',
+    keepLabel: 'Keep saved projects',
+  },
+  unreadableKept:
+    'The saved projects that could not be opened were kept. Your changes are held in this window only and are not saved.',
 };
 
 // A project file that parses but holds no project (no object with a recipients list); its
@@ -43,6 +53,52 @@ export class InvalidProjectFileError extends Error {
 }
 
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+
+// The members a project and a recipient are made of; whatever else a file or a stored list
+// carries is left behind when it is read.
+const PROJECT_TEXTS = [
+  'projectName',
+  'purpose',
+  'preset',
+  'companyName',
+  'companyId',
+  'destRouting',
+  'destName',
+  'effDate',
+  'offsetRouting',
+  'offsetAccount',
+];
+const RECIPIENT_TEXTS = ['name', 'routing', 'account', 'amount', 'type', 'id', 'addenda'];
+
+// A text as a text and a number as its text; anything else (a list, an object, null) is not one.
+function textOr(value, fallback) {
+  if (typeof value === 'string') return value;
+  if (typeof value === 'number' && Number.isFinite(value)) return String(value);
+  return fallback;
+}
+
+function recipientOf(value) {
+  const r = {};
+  for (const k of RECIPIENT_TEXTS) r[k] = textOr(value[k], '');
+  return r;
+}
+
+// A project read from a file or from storage, rebuilt from its known members over `base` (a new
+// project's values): texts stay texts, a recipient that is not an object is dropped, and nothing
+// of the source is kept by reference, so no value of it can be nested deeper than the rebuilt one.
+// `filePath` is never taken from the source: the caller says where the project lives.
+export function projectFrom(value, base, { filePath = null, updatedAt } = {}) {
+  const p = { ...base };
+  const id = value.id === 0 ? '' : textOr(value.id, '');
+  p.id = id || base.id;
+  p.step = projectStep(value);
+  for (const k of PROJECT_TEXTS) if (Object.hasOwn(value, k)) p[k] = textOr(value[k], base[k] ?? '');
+  if (typeof value.balanced === 'boolean') p.balanced = value.balanced;
+  p.recipients = Array.isArray(value.recipients) ? value.recipients.filter(isObject).map(recipientOf) : [];
+  p.filePath = filePath;
+  p.updatedAt = updatedAt ?? textOr(value.updatedAt, base.updatedAt);
+  return p;
+}
 
 // The step a project is shown at: a whole number from 1 to 3, anything else 1.
 export function projectStep(project) {
@@ -70,9 +126,21 @@ function classify(value) {
   return 'other';
 }
 
-// The projects of a stored list that can be shown: objects only.
-function listedProjects(content) {
-  return Array.isArray(content?.projects) ? content.projects.filter(isObject) : [];
+// The projects of a stored list, rebuilt as an opened file's are; the path a project was saved
+// to is the store's own record and stays.
+function listedProjects(content, defaultProject) {
+  const list = Array.isArray(content?.projects) ? content.projects.filter(isObject) : [];
+  return list.map((value, i) =>
+    projectFrom(value, defaultProject(i + 1), {
+      filePath: typeof value.filePath === 'string' && value.filePath ? value.filePath : null,
+    }),
+  );
+}
+
+// Local storage refuses a write that would pass its quota with a QuotaExceededError (code 22;
+// NS_ERROR_DOM_QUOTA_REACHED, 1014, in Gecko).
+function storageFull(err) {
+  return err?.name === 'QuotaExceededError' || err?.name === 'NS_ERROR_DOM_QUOTA_REACHED' || err?.code === 22;
 }
 
 // The list as far as the user can change it: everything but the snapshot times.
@@ -97,11 +165,28 @@ export class ProjectStore extends EventTarget {
   // Whether a refusal notice has been shown since the last accepted request.
   #noticeShown = false;
   // Set while storage holds a text that could not be opened: it is not written over until the
-  // list differs from this fingerprint, i.e. until the user has changed a project.
+  // list differs from this fingerprint, i.e. until the user has changed a project, and then only
+  // once the user has agreed (`#replaceAnswer`, asked once: a promise of true or false).
   #unreadableGuard = null;
+  #replaceAnswer = null;
+  // While the stored list is being opened: save requests wait for it, so that nothing is written
+  // over the stored list before it has been read.
+  #opening = null;
+  #ask;
 
-  constructor({ wizard, vault, defaultProject, storage, now = () => new Date(), delayMs = SAVE_DELAY_MS }) {
+  // `ask(question)` asks the user before stored projects are replaced: a promise of true to go
+  // ahead. Without it the stored text is always kept.
+  constructor({
+    wizard,
+    vault,
+    defaultProject,
+    storage,
+    now = () => new Date(),
+    delayMs = SAVE_DELAY_MS,
+    ask = () => Promise.resolve(false),
+  }) {
     super();
+    this.#ask = ask;
     this.#wizard = wizard;
     this.#vault = vault;
     this.#defaultProject = defaultProject;
@@ -169,9 +254,11 @@ export class ProjectStore extends EventTarget {
     const passphrase = this.#passphrase;
     if (!passphrase) return this.#refuse(MESSAGES.autosaveLocked);
     if (passphrase.length < AUTOSAVE_MIN_PASSPHRASE) return this.#refuse(MESSAGES.autosaveShortPassphrase);
+    // Asked again once the opening has ended, of the list it leaves in memory.
+    if (this.#opening) return this.#opening.then(() => this.persist());
     if (this.#unreadableGuard !== null) {
       if (fingerprint(this.#wizard.projects) === this.#unreadableGuard) return Promise.resolve(false);
-      this.#unreadableGuard = null;
+      return this.#askToReplace().then((agreed) => agreed && this.persist());
     }
     this.#noticeShown = false;
     // The list object itself: changes made to it before the seal writes it out are included.
@@ -183,6 +270,28 @@ export class ProjectStore extends EventTarget {
     clearTimeout(this.#timer);
     this.#timer = setTimeout(() => this.#startSave(), this.#delay);
     return new Promise((resolve) => this.#waiting.push(resolve));
+  }
+
+  // Once per failed opening: whether the stored text that could not be opened may be replaced.
+  // Declined, every later request is answered false until the next opening or lock.
+  #askToReplace() {
+    if (this.#replaceAnswer === null) {
+      const guard = this.#unreadableGuard;
+      this.#replaceAnswer = Promise.resolve(this.#ask(MESSAGES.replaceUnreadable))
+        .catch(() => false)
+        .then((agreed) => {
+          // A lock or another opening meanwhile settled the question otherwise.
+          if (this.#unreadableGuard !== guard) return false;
+          if (agreed === true) {
+            this.#unreadableGuard = null;
+            this.#replaceAnswer = null;
+            return true;
+          }
+          this.#notice(MESSAGES.unreadableKept);
+          return false;
+        });
+    }
+    return this.#replaceAnswer;
   }
 
   #startSave() {
@@ -217,7 +326,7 @@ export class ProjectStore extends EventTarget {
     try {
       this.#store().setItem(PROJECTS_KEY, text);
     } catch (err) {
-      this.#notice(MESSAGES.saveFailed(err?.message));
+      this.#notice(MESSAGES.saveFailed(storageFull(err) ? MESSAGES.storageFull : err?.message));
       return false;
     }
     return true;
@@ -233,6 +342,7 @@ export class ProjectStore extends EventTarget {
     this.#waiting = [];
     for (const answer of waiting) answer(false);
     this.#unreadableGuard = null;
+    this.#replaceAnswer = null;
     this.#fresh();
     this.#changed();
   }
@@ -278,6 +388,7 @@ export class ProjectStore extends EventTarget {
   // vault is unlocked, created or restored; resolves once any save it requested has answered.
   async load() {
     this.#unreadableGuard = null;
+    this.#replaceAnswer = null;
     let stored;
     try {
       stored = this.#store().getItem(PROJECTS_KEY);
@@ -303,14 +414,21 @@ export class ProjectStore extends EventTarget {
       this.#changed();
       return;
     }
-    const opened = await this.#openStored(stored);
+    const opening = this.#openStored(stored);
+    this.#opening = opening;
+    let opened;
+    try {
+      opened = await opening;
+    } finally {
+      if (this.#opening === opening) this.#opening = null;
+    }
     if (!opened) {
       this.#fresh();
       this.#unreadableGuard = fingerprint(this.#wizard.projects);
       this.#changed();
       return;
     }
-    const list = listedProjects(opened.content);
+    const list = listedProjects(opened.content, this.#defaultProject);
     if (list.length === 0) list.push(this.#defaultProject(1));
     this.#wizard.projects = list;
     this.#wizard.apply(list.find((p) => p.id === opened.content.activeId) ?? list[0]);
@@ -434,17 +552,12 @@ export class ProjectStore extends EventTarget {
       inner !== undefined && inner !== null && inner !== false && inner !== 0 && inner !== '' ? inner : content;
     if (!isObject(fileProject) || !Array.isArray(fileProject.recipients)) throw new InvalidProjectFileError();
 
-    const base = this.#defaultProject(this.#wizard.projects.length + 1);
-    const id = fileProject.id;
-    const storedPath = typeof fileProject.filePath === 'string' && fileProject.filePath ? fileProject.filePath : null;
-    const project = {
-      ...base,
-      ...fileProject,
-      id: id === undefined || id === null || id === 0 || id === '' ? base.id : String(id),
-      step: projectStep(fileProject),
-      filePath: path || storedPath,
+    // Only the host's own open dialog says where a project file lives: a path written inside the
+    // file, sealed or not, could name any file the user can write.
+    const project = projectFrom(fileProject, this.#defaultProject(this.#wizard.projects.length + 1), {
+      filePath: path || null,
       updatedAt: this.#now().toISOString(),
-    };
+    });
     const list = this.#wizard.projects;
     const at = list.findIndex((p) => p.id === project.id);
     if (at >= 0) list[at] = project;

@@ -68,11 +68,11 @@ function fakeStorage(initial) {
   };
 }
 
-function setup({ projects, stored, unlocked = true, passphrase = PASS, delayMs } = {}) {
+function setup({ projects, stored, unlocked = true, passphrase = PASS, delayMs, ask } = {}) {
   const wizard = new FakeWizard(projects ?? [defaultProject(1)]);
   const vault = { unlocked, passphrase: unlocked ? passphrase : '' };
   const storage = fakeStorage(stored);
-  const store = new ProjectStore({ wizard, vault, storage, defaultProject, delayMs });
+  const store = new ProjectStore({ wizard, vault, storage, defaultProject, delayMs, ask });
   const notices = [];
   store.addEventListener('notice', (e) => notices.push(e.detail.message));
   return { wizard, vault, storage, store, notices };
@@ -210,7 +210,7 @@ test('opening the stored list: sealed, version 1 and earlier unsealed lists repl
   assert.deepEqual(empty.notices, [MESSAGES.autosaveShortPassphrase]);
 });
 
-test('a stored text that is no project list is reported, kept, and written over only after the user changes a project', async () => {
+test('a stored text that is no project list is reported, kept, and written over only after the user changes a project and agrees', async () => {
   const sealedElsewhere = await encryptVault(
     { activeId: 'x', projects: [defaultProject(1)] },
     'some other passphrase',
@@ -242,11 +242,81 @@ test('a stored text that is no project list is reported, kept, and written over 
     assert.equal(storage.stored, stored);
   }
 
-  const { store, wizard, storage } = setup({ stored: 'not json', delayMs: 10 });
-  await store.load();
-  wizard.projects[0] = { ...wizard.projects[0], projectName: 'renamed' };
-  assert.equal(await store.persist(), true);
-  assert.equal((await openStored(storage)).projects[0].projectName, 'renamed');
+  // A change asks once; each request waiting meanwhile hears the one answer.
+  for (const agree of [false, true]) {
+    const questions = [];
+    const { store, wizard, storage, notices } = setup({
+      stored: 'not json',
+      delayMs: 10,
+      ask: (question) => {
+        questions.push(question.message);
+        return sleep(20).then(() => agree);
+      },
+    });
+    await store.load();
+    wizard.projects[0] = { ...wizard.projects[0], projectName: 'renamed' };
+    const answers = await Promise.all([store.persist(), store.persist()]);
+    assert.deepEqual(answers, [agree, agree]);
+    assert.deepEqual(questions, [MESSAGES.replaceUnreadable.message]);
+    if (agree) {
+      assert.equal((await openStored(storage)).projects[0].projectName, 'renamed');
+      continue;
+    }
+    assert.equal(storage.stored, 'not json');
+    assert.equal(notices.at(-1), MESSAGES.unreadableKept);
+    // Declined: later changes are held in memory without asking again, until the next opening.
+    wizard.projects[0].projectName = 'again';
+    assert.equal(await store.persist(), false);
+    assert.equal(questions.length, 1);
+    assert.equal(storage.writes.length, 0);
+    assert.equal(wizard.projects[0].projectName, 'again');
+    await store.load();
+    wizard.projects[0] = { ...wizard.projects[0], projectName: 'third' };
+    assert.equal(await store.persist(), false);
+    assert.equal(questions.length, 2);
+    assert.equal(storage.stored, 'not json');
+  }
+});
+
+test('a change while the stored list is being opened is not written before the list has been read', async () => {
+  const stored = await encryptVault(
+    { activeId: 'b', projects: [{ ...defaultProject(1), id: 'b', projectName: 'stored' }] },
+    PASS,
+    PROJECTS_PURPOSE,
+  );
+  const { store, wizard, storage } = setup({ stored, delayMs: 10 });
+  const loading = store.load();
+  // The key derivation is running: the user renames the project still shown.
+  wizard.projects[0].projectName = 'typed meanwhile';
+  const answer = store.persist();
+  await loading;
+  assert.equal(storage.writes.length, 0);
+  assert.equal(await answer, true);
+  // The opened list replaced the one in memory, and it is what the waiting request stored.
+  assert.deepEqual(
+    wizard.projects.map((p) => p.projectName),
+    ['stored'],
+  );
+  assert.deepEqual(
+    (await openStored(storage)).projects.map((p) => p.projectName),
+    ['stored'],
+  );
+});
+
+test('a full storage is named in the message, with what to do', async () => {
+  const { store, storage, notices } = setup({ delayMs: 10 });
+  storage.setItem = () => {
+    throw Object.assign(new Error("Failed to execute 'setItem' on 'Storage': exceeded the quota."), {
+      name: 'QuotaExceededError',
+      code: 22,
+    });
+  };
+  assert.equal(await store.persist(), false);
+  assert.deepEqual(notices, [MESSAGES.saveFailed(MESSAGES.storageFull)]);
+  assert.match(
+    notices[0],
+    /^Could not securely save projects: storage is full\. Save large projects as \.achproj files/,
+  );
 });
 
 test('loading with nothing stored, or with the vault locked', async () => {
@@ -337,13 +407,71 @@ test('sealed project files round trip; the id replaces a listed project in place
   assert.equal(wizard.projects.length, 2);
   assert.deepEqual([opened.projectName, opened.step, opened.filePath], ['march', 3, '/home/u/march.achproj']);
 
-  // Without a path (the page's own chooser) the file's remembered path stays.
+  // Without a path (the page's own chooser, a drop) the project has none: a path written in the
+  // file, sealed or not, is never where a later save goes.
   const other = await store.openProjectText(
-    JSON.stringify({ ...project, id: 'proj_other', filePath: '/old/x.achproj' }),
+    JSON.stringify({ ...project, id: 'proj_other', filePath: '/home/u/payroll.ach' }),
   );
   assert.equal(wizard.projects[0], other);
-  assert.equal(other.filePath, '/old/x.achproj');
+  assert.equal(other.filePath, null);
   assert.equal(wizard.projects.length, 3);
+  const sealedWithPath = await store.sealProjectFile({ ...project, id: 'proj_third', filePath: '/etc/x.ach' });
+  assert.equal((await store.openProjectText(sealedWithPath)).filePath, null);
+  assert.equal(
+    (await store.openProjectText(sealedWithPath, '/home/u/chosen.achproj')).filePath,
+    '/home/u/chosen.achproj',
+  );
+});
+
+test('opened and stored projects keep only their known members, as texts', async () => {
+  // A value nested 20,000 levels deep: the page's own JSON writer overflows its stack on it.
+  const DEEP = '"DEEP"';
+  const withDeep = (content) => JSON.stringify(content).replaceAll(DEEP, '['.repeat(20000) + ']'.repeat(20000));
+  const deep = 'DEEP';
+  const cases = [
+    ['a recipient that is null', { recipients: [null, { name: 'A' }] }, (p) => p.recipients.length === 1],
+    ['a recipient that is text or a list', { recipients: ['x', [1], { name: 'B' }] }, (p) => p.recipients.length === 1],
+    ['a deeply nested member', { recipients: [{ name: deep, account: 12 }] }, (p) => p.recipients[0].name === ''],
+    ['numbers become texts', { projectName: 7, recipients: [{ amount: 12.5 }] }, (p) => p.projectName === '7'],
+    [
+      'objects give the default',
+      { companyName: { a: 1 }, recipients: [] },
+      (p) => p.companyName === 'ACME WIDGETS INC',
+    ],
+    ['unknown members are left behind', { recipients: [{ name: 'C', extra: deep }], extra: 1 }, (p) => !('extra' in p)],
+  ];
+  const { store, wizard, storage } = setup({ delayMs: 10 });
+  for (const [label, content, holds] of cases) {
+    const opened = await store.openProjectText(withDeep(content));
+    assert.ok(holds(opened), label);
+    for (const r of opened.recipients) {
+      assert.deepEqual(Object.keys(r), ['name', 'routing', 'account', 'amount', 'type', 'id', 'addenda'], label);
+      assert.ok(
+        Object.values(r).every((v) => typeof v === 'string'),
+        label,
+      );
+    }
+  }
+  // Every one of them can be sealed and stored.
+  assert.equal(await store.persist(), true);
+  const list = (await openStored(storage)).projects;
+  assert.equal(list.length, cases.length + 1);
+
+  // A stored list (an earlier, unsealed one here) is rebuilt the same way; its saved paths stay.
+  const legacy = withDeep({
+    activeId: 'x',
+    projects: [{ id: 'x', recipients: [null, { name: deep }], filePath: '/home/u/x.achproj' }, 5],
+  });
+  const fromStore = setup({ stored: legacy, delayMs: 10 });
+  await fromStore.store.load();
+  const [p] = fromStore.wizard.projects;
+  assert.equal(fromStore.wizard.projects.length, 1);
+  assert.deepEqual(
+    p.recipients.map((r) => r.name),
+    [''],
+  );
+  assert.equal(p.filePath, '/home/u/x.achproj');
+  assert.equal(wizard.projects.length, cases.length + 1);
 });
 
 test('plain project files open while locked; sealed ones, other envelopes and non-projects are refused', async () => {
