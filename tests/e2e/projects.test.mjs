@@ -289,12 +289,14 @@ test('a plain project file opens while locked and is only ever written back seal
   assert.equal(await page.isVisible('#wizStep2'), true);
   assert.equal(await page.$eval('#wProjSelect', (s) => s.options[0].value), 'proj_plain_7');
 
-  // Saved: to the path the file remembered, without a dialog, and sealed.
+  // Saved sealed, and where the user chose: the path written inside the file is never used.
   await setVault(page, PASS);
+  await answer(page, { savePath: '/home/u/chosen.achproj' });
   await page.click('#wSaveProjBtn');
-  await waitForToast(page, 'Saved project to /old/plain.achproj');
-  const [write] = await calls(page);
-  assert.equal(write.args.path, '/old/plain.achproj');
+  await waitForToast(page, 'Saved project to /home/u/chosen.achproj');
+  const [dialog, write] = await calls(page);
+  assert.equal(dialog.op, 'save');
+  assert.equal(write.args.path, '/home/u/chosen.achproj');
   assert.ok(!write.args.contents.includes('PLAINCO'));
   await assertNothingInClear(page, ['PLAINCO', 'plain-payroll']);
 
@@ -379,6 +381,99 @@ test('Edit as Project turns each sample into a project at step 2 with its purpos
   // The loaded file stays as it was in the File Inspector.
   await page.waitForFunction((key) => localStorage.getItem(key) !== null, PROJECTS_KEY);
   await assertNothingInClear(page, ['JOHN A SMITH', 'NORTHWIND', 'valid-payroll', '000123456789']);
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
+test('a received project file never chooses where Save Project writes, chosen or dropped, sealed or plain', async () => {
+  const page = await openPage({ bridge: true });
+  await setVault(page, PASS);
+  const project = (name) => ({
+    id: `proj_${name}`,
+    projectName: name,
+    recipients: [],
+    filePath: '/home/u/payroll.ach',
+  });
+  const sealed = await encryptVault({ format: 'ach-quorvelle-project', version: 2, project: project('sealed') }, PASS, {
+    purpose: 'projects',
+  });
+  const drop = (name, text) =>
+    page.evaluate(
+      ([n, t]) => {
+        const data = new DataTransfer();
+        data.items.add(new File([t], n));
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+      },
+      [name, text],
+    );
+  const ways = [
+    ['plain, chosen', () => chooseFile(page, 'plain.achproj', JSON.stringify(project('plain')))],
+    ['sealed, chosen', () => chooseFile(page, 'sealed.achproj', sealed)],
+    ['plain, dropped', () => drop('dropped.achproj', JSON.stringify({ project: 1, ...project('dropped') }))],
+  ];
+  for (const [label, open] of ways) {
+    await open();
+    await page.waitForFunction(() => window.toasts.some((t) => t.startsWith('Opened project')));
+    await toasts(page);
+    // Cancelled: nothing is written anywhere; then the user's choice is the only target.
+    await answer(page, { savePath: null });
+    await page.keyboard.press('Control+s');
+    await page.waitForFunction(() => window.calls.length >= 1);
+    assert.deepEqual(
+      (await calls(page)).map((c) => c.op),
+      ['save'],
+      label,
+    );
+    await answer(page, { savePath: '/home/u/new.achproj' });
+    await page.click('#wSaveProjBtn');
+    await waitForToast(page, 'Saved project to /home/u/new.achproj');
+    const made = await calls(page);
+    assert.deepEqual(
+      made.map((c) => [c.op, c.args?.path]),
+      [
+        ['save', undefined],
+        ['invoke', '/home/u/new.achproj'],
+      ],
+      label,
+    );
+  }
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
+test('odd project files open without a page error, and later changes are still stored', async () => {
+  const deep = '['.repeat(20000) + ']'.repeat(20000);
+  const cases = [
+    ['a recipient that is null', '{"projectName":"nulls","recipients":[null]}', 'nulls', 0],
+    ['recipients that are no objects', '{"projectName":"odd","recipients":[1,"x",[],{"name":5}]}', 'odd', 1],
+    ['a recipient nested deeply', `{"projectName":"deep","recipients":[{"name":${deep}}]}`, 'deep', 1],
+    [
+      'members of other types',
+      '{"projectName":["x"],"step":"3","companyName":{},"recipients":[{"amount":{}}]}',
+      'payroll-batch-5',
+      1,
+    ],
+  ];
+  const page = await openPage();
+  await setVault(page, PASS);
+  for (const [label, text, name, rows] of cases) {
+    await chooseFile(page, `${label}.achproj`, text);
+    await page.waitForFunction(() => window.toasts.some((t) => t.startsWith('Opened project')));
+    await toasts(page);
+    assert.equal(await page.inputValue('#wProjectName'), name, label);
+    assert.equal(await page.locator('#wRows tr:not(.empty-row)').count(), rows, label);
+  }
+  // A change after them all is sealed and stored, with every project in it.
+  const before = (await projectWrites(page)).length;
+  await page.fill('#wCompanyName', 'AFTERCO');
+  await page.waitForFunction(
+    ([key, n]) => window.writes.filter((w) => w.key === key).length > n,
+    [PROJECTS_KEY, before],
+  );
+  const stored = await decryptVault(await storedProjects(page), PASS, { purpose: 'projects' });
+  assert.equal(stored.projects.length, cases.length + 1);
+  assert.equal(stored.projects[0].companyName, 'AFTERCO');
+  assert.deepEqual(await toasts(page), []);
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
