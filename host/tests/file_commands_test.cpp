@@ -137,6 +137,78 @@ TEST_F(FileCommands, SaveWritesThroughASymbolicLinkAndKeepsTheLink) {
   EXPECT_EQ(slurp(real), "new");
 }
 
+TEST_F(FileCommands, ReadAndSaveJudgeTheNameOfTheFileALinkFinallyNames) {
+  put(at("settings.conf"), "secret = 1\n");
+  put(at("noext"), "plain");
+  put(at("real.ach"), "allowed");
+  put(at("Upper.NACHA"), "upper");
+  fs::create_directory(at("inner"));
+  put(at("inner/deep.txt"), "deep");
+  fs::create_directory_symlink(at("inner"), at("folderlink"));
+  fs::create_symlink("settings.conf", at("conf.ach")); // relative target
+  fs::create_symlink(at("noext"), at("bare.txt"));
+  fs::create_symlink("conf.ach", at("chain.csv")); // link -> link -> .conf
+  fs::create_symlink("chain.csv", at("longer.dat"));
+  fs::create_symlink(at("real.ach"), at("good.xml"));
+  fs::create_symlink("good.xml", at("goodchain.html"));
+  fs::create_symlink("Upper.NACHA", at("upper.txt"));
+
+  struct Case {
+    std::string link;
+    std::string target;  // the file finally named
+    std::string message; // empty: read and saved through the link
+  };
+  const std::string conf = "Unsupported file extension '.conf'.";
+  const std::string none(messages::kNoExtension);
+  const Case cases[] = {
+      {"conf.ach", "settings.conf", conf},
+      {"bare.txt", "noext", none},
+      {"chain.csv", "settings.conf", conf},
+      {"longer.dat", "settings.conf", conf},
+      {"good.xml", "real.ach", ""},
+      {"goodchain.html", "real.ach", ""},
+      {"upper.txt", "Upper.NACHA", ""},              // lower-cased before the comparison
+      {"folderlink/deep.txt", "inner/deep.txt", ""}, // a link among the folders is fine
+  };
+  const std::vector<std::string> before = entries(dir_);
+  for (const Case &c : cases) {
+    const std::string old = slurp(at(c.target));
+    const bool link = fs::is_symlink(at(c.link));
+    const auto read = read_text_file(at(c.link));
+    EXPECT_EQ(message_of(read), c.message) << c.link;
+    const auto held = read_text_file_to_memory(at(c.link));
+    EXPECT_EQ(message_of(held), c.message) << c.link;
+    if (c.message.empty() && !failed(read) && !failed(held)) {
+      EXPECT_EQ(std::get<std::string>(read), old) << c.link;
+      const auto text = std::get<0>(held)->text();
+      EXPECT_EQ(failed(text) ? failure_message(text) : std::get<std::string>(text), old) << c.link;
+    }
+
+    EXPECT_EQ(message_of(save_text_file(at(c.link), "saved via " + c.link)), c.message) << c.link;
+    EXPECT_EQ(slurp(at(c.target)), c.message.empty() ? "saved via " + c.link : old) << c.link;
+    EXPECT_EQ(fs::is_symlink(at(c.link)), link) << c.link;
+  }
+  // No temporary file left beside any target, and no link replaced by a file.
+  EXPECT_EQ(entries(dir_), before);
+  EXPECT_EQ(entries(at("inner")), std::vector<std::string>{"deep.txt"});
+}
+
+TEST_F(FileCommands, SaveThroughADanglingLinkWritesTheLinksOwnNameOnly) {
+  // The target cannot be resolved, so its name cannot be judged: the file saved is the one the
+  // page named, in place of the link, and the foreign target is never created.
+  fs::create_symlink("absent.conf", at("dangling.ach"));
+  fs::create_symlink("second.txt", at("first.ach")); // a chain ending nowhere
+  fs::create_symlink("gone.conf", at("second.txt"));
+  for (const std::string name : {"dangling.ach", "first.ach"}) {
+    EXPECT_EQ(message_of(read_text_file(at(name))), io_error_text(ENOENT)) << name;
+    EXPECT_EQ(message_of(save_text_file(at(name), "text of " + name)), "") << name;
+    EXPECT_FALSE(fs::is_symlink(at(name))) << name;
+    EXPECT_EQ(slurp(at(name)), "text of " + name) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(at("second.txt")));
+  EXPECT_EQ(entries(dir_), (std::vector<std::string>{"dangling.ach", "first.ach", "second.txt"}));
+}
+
 TEST_F(FileCommands, SaveFailuresLeaveTheTargetAndNoTemporaryFile) {
   put(at("plain.txt"), "I am a file");
   fs::create_directory(at("folder.ach"));

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -150,16 +151,48 @@ int write_all(int fd, std::string_view bytes, bool &wrote_zero) {
   return 0;
 }
 
+// The allowed-extension rule and its messages, for the extension a path or a name gives.
+std::optional<Failure> extension_refusal(std::optional<std::string_view> extension) {
+  if (!extension)
+    return Failure{std::string(messages::kNoExtension)};
+  std::string lowered(*extension);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), g_ascii_tolower);
+  if (std::find(ALLOWED_EXTENSIONS.begin(), ALLOWED_EXTENSIONS.end(), lowered) ==
+      ALLOWED_EXTENSIONS.end())
+    return Failure{"Unsupported file extension '." + lowered + "'."};
+  return std::nullopt;
+}
+
+// The same rule for the file a path finally names once every link is followed: a link's name
+// says nothing of what it points at. The file system separates only at '/', so the name is
+// what follows the last one, and its extension what follows its last dot (none when that dot
+// opens the name), as for the page's paths.
+std::optional<Failure> resolved_name_refusal(std::string_view resolved) {
+  const std::size_t slash = resolved.rfind('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? resolved : resolved.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0)
+    return extension_refusal(std::nullopt);
+  return extension_refusal(name.substr(dot + 1));
+}
+
 // Writes `contents` to a new file beside `target` and renames it over the target. The target's
 // old content survives every failure before the rename.
 Result<Done> replace_file(const std::string &target_path, std::string_view contents) {
   std::string target = target_path;
   struct stat link_st;
   if (::lstat(target.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
-    // Write through the link, as opening the link would, and leave the link itself in place.
+    // Write through the link, as opening the link would, and leave the link itself in place;
+    // but only into a file whose own name passes the rule. The rename below replaces exactly
+    // the resolved name, so a link swapped in meanwhile cannot redirect it. A link that cannot
+    // be resolved is refused by the opening below or, leading nowhere, replaced by the file:
+    // either way nothing is written under a name the rule has not passed.
     if (char *resolved = ::realpath(target.c_str(), nullptr)) {
       target = resolved;
       std::free(resolved);
+      if (auto refusal = resolved_name_refusal(target))
+        return *refusal;
     }
   }
 
@@ -255,14 +288,8 @@ Result<std::string> validate_file_path(std::string_view path) {
       has_slash_parent_piece(trimmed);
   if (climbs)
     return Failure{std::string(messages::kTraversal)};
-  const auto extension = pieces.extension();
-  if (!extension)
-    return Failure{std::string(messages::kNoExtension)};
-  std::string lowered(*extension);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), g_ascii_tolower);
-  if (std::find(ALLOWED_EXTENSIONS.begin(), ALLOWED_EXTENSIONS.end(), lowered) ==
-      ALLOWED_EXTENSIONS.end())
-    return Failure{"Unsupported file extension '." + lowered + "'."};
+  if (auto refusal = extension_refusal(pieces.extension()))
+    return *refusal;
   return std::string(trimmed);
 }
 
@@ -270,9 +297,31 @@ namespace detail {
 
 namespace {
 
+// Which files a read takes by the name they finally have, every link followed.
+enum class FinalName { Allowed, Any };
+
+// The path of the file a descriptor is open on, every link followed: the kernel's own name for
+// it, so no link swapped in after the opening can stand in for it.
+Result<std::string> opened_path(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+    if (n < 0)
+      return os_failure(errno);
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
 // Opens a file to read when it is a regular file the file system reports as at most `limit`
-// bytes: its descriptor (the caller's to close) and its reported size.
-Result<std::pair<int, std::size_t>> open_regular_file(const std::string &path, std::size_t limit) {
+// bytes and, for FinalName::Allowed, its own name passes the extension rule however many links
+// led to it: its descriptor (the caller's to close) and its reported size.
+Result<std::pair<int, std::size_t>> open_regular_file(const std::string &path, std::size_t limit,
+                                                      FinalName names) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
@@ -283,6 +332,13 @@ Result<std::pair<int, std::size_t>> open_regular_file(const std::string &path, s
     return os_failure(errno);
   if (!S_ISREG(st.st_mode))
     return Failure{std::string(messages::kNotRegularFile)};
+  if (names == FinalName::Allowed) {
+    auto opened = opened_path(file.get());
+    if (failed(opened))
+      return Failure{failure_message(opened)};
+    if (auto refusal = resolved_name_refusal(std::get<std::string>(opened)))
+      return *refusal;
+  }
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit)
     return Failure{std::string(messages::kTooLarge)};
   const std::size_t size = static_cast<std::size_t>(st.st_size);
@@ -318,10 +374,8 @@ Failure memory_failure(int error_number) {
   return os_failure(error_number);
 }
 
-} // namespace
-
-Result<std::string> read_regular_file(const std::string &path, std::size_t limit) {
-  auto opened = open_regular_file(path, limit);
+Result<std::string> read_file(const std::string &path, std::size_t limit, FinalName names) {
+  auto opened = open_regular_file(path, limit, names);
   if (failed(opened))
     return Failure{failure_message(opened)};
   FileDescriptor file(std::get<0>(opened).first);
@@ -361,9 +415,9 @@ Result<std::string> read_regular_file(const std::string &path, std::size_t limit
   return data;
 }
 
-Result<std::shared_ptr<const MemoryText>> read_regular_file_to_memory(const std::string &path,
-                                                                      std::size_t limit) {
-  auto opened = open_regular_file(path, limit);
+Result<std::shared_ptr<const MemoryText>> read_file_to_memory(const std::string &path,
+                                                              std::size_t limit, FinalName names) {
+  auto opened = open_regular_file(path, limit, names);
   if (failed(opened))
     return Failure{failure_message(opened)};
   FileDescriptor file(std::get<0>(opened).first);
@@ -402,6 +456,17 @@ Result<std::shared_ptr<const MemoryText>> read_regular_file_to_memory(const std:
   return std::make_shared<const MemoryText>(memory, have);
 }
 
+} // namespace
+
+Result<std::string> read_regular_file(const std::string &path, std::size_t limit) {
+  return read_file(path, limit, FinalName::Any);
+}
+
+Result<std::shared_ptr<const MemoryText>> read_regular_file_to_memory(const std::string &path,
+                                                                      std::size_t limit) {
+  return read_file_to_memory(path, limit, FinalName::Any);
+}
+
 } // namespace detail
 
 namespace {
@@ -422,14 +487,16 @@ Result<std::string> read_text_file(std::string_view path) {
   auto checked = readable_path(path);
   if (failed(checked))
     return checked;
-  return detail::read_regular_file(std::get<std::string>(checked), MAX_READ_BYTES);
+  return detail::read_file(std::get<std::string>(checked), MAX_READ_BYTES,
+                           detail::FinalName::Allowed);
 }
 
 Result<std::shared_ptr<const MemoryText>> read_text_file_to_memory(std::string_view path) {
   auto checked = readable_path(path);
   if (failed(checked))
     return Failure{failure_message(checked)};
-  return detail::read_regular_file_to_memory(std::get<std::string>(checked), MAX_READ_BYTES);
+  return detail::read_file_to_memory(std::get<std::string>(checked), MAX_READ_BYTES,
+                                     detail::FinalName::Allowed);
 }
 
 MemoryText::~MemoryText() {

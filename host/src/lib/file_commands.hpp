@@ -67,7 +67,8 @@ std::string io_error_text(int error_number);
 
 namespace detail {
 // Reads a file the way read_text_file (or read_text_file_to_memory) does, with the size limit
-// given.
+// given and whatever name the file finally opened has: the path and name rules are the
+// commands' own.
 Result<std::string> read_regular_file(const std::string &path, std::size_t limit);
 Result<std::shared_ptr<const MemoryText>> read_regular_file_to_memory(const std::string &path,
                                                                       std::size_t limit);
