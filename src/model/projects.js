@@ -18,6 +18,8 @@ const PROJECT_FILE_VERSION = 2;
 const SAVE_DELAY_MS = 400;
 const AUTOSAVE_MIN_PASSPHRASE = 12;
 const PURPOSE = { purpose: 'projects' };
+// A save job's answer when an opening of the stored list began after its request.
+const AFTER_OPENING = Symbol('after opening');
 
 export const MESSAGES = {
   autosaveLocked: 'Unlock or create the encrypted Payee Vault to enable encrypted project auto-save.',
@@ -172,6 +174,10 @@ export class ProjectStore extends EventTarget {
   // While the stored list is being opened: save requests wait for it, so that nothing is written
   // over the stored list before it has been read.
   #opening = null;
+  // Counts the openings begun: a save requested before the latest one holds a list that the
+  // opening has since replaced, and is asked again of the list it left.
+  #openings = 0;
+  #pendingOpenings = 0;
   #ask;
 
   // `ask(question)` asks the user before stored projects are replaced: a promise of true to go
@@ -262,6 +268,7 @@ export class ProjectStore extends EventTarget {
     }
     this.#noticeShown = false;
     // The list object itself: changes made to it before the seal writes it out are included.
+    this.#pendingOpenings = this.#openings;
     this.#pending = {
       activeId: this.#wizard.activeProjectId,
       projects: this.#wizard.projects,
@@ -301,11 +308,20 @@ export class ProjectStore extends EventTarget {
     this.#pending = null;
     this.#waiting = [];
     const passphrase = this.#passphrase;
-    const job = this.#chain.then(() => this.#write(payload, passphrase)).catch(() => false);
+    const openings = this.#pendingOpenings;
+    const job = this.#chain.then(() => this.#write(payload, passphrase, openings)).catch(() => false);
     this.#chain = job;
     job.then((stored) => {
-      for (const answer of waiting) answer(stored);
+      const answer = stored === AFTER_OPENING ? this.persist() : Promise.resolve(stored);
+      answer.then((result) => {
+        for (const reply of waiting) reply(result);
+      });
     });
+  }
+
+  // An opening of the stored list has begun since the save was requested.
+  #openedSince(openings) {
+    return this.#opening !== null || this.#openings !== openings;
   }
 
   // The vault still open under the passphrase noted when the timer ended.
@@ -313,8 +329,9 @@ export class ProjectStore extends EventTarget {
     return passphrase !== '' && this.#passphrase === passphrase;
   }
 
-  async #write(payload, passphrase) {
+  async #write(payload, passphrase, openings) {
     if (!this.#stillOpenWith(passphrase)) return false;
+    if (this.#openedSince(openings)) return AFTER_OPENING;
     let text;
     try {
       text = await encryptVault(payload, passphrase, PURPOSE);
@@ -323,6 +340,7 @@ export class ProjectStore extends EventTarget {
       return false;
     }
     if (!this.#stillOpenWith(passphrase)) return false;
+    if (this.#openedSince(openings)) return AFTER_OPENING;
     try {
       this.#store().setItem(PROJECTS_KEY, text);
     } catch (err) {
@@ -387,6 +405,7 @@ export class ProjectStore extends EventTarget {
   // Fills the list from storage, or with one default project. Run at start-up and after the
   // vault is unlocked, created or restored; resolves once any save it requested has answered.
   async load() {
+    this.#openings += 1;
     this.#unreadableGuard = null;
     this.#replaceAnswer = null;
     let stored;

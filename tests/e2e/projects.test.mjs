@@ -9,6 +9,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { encryptVault, decryptVault } from '../../src/core/vault.js';
 import { startSuite, gotoPage, chooseFile, loadSampleFromSidebar, texts } from './helpers.mjs';
+import { createVault, unlockVault, openVault, settle } from './vault-steps.mjs';
 
 const PASS = 'correct horse battery';
 const PROJECTS_KEY = 'ach_quorvelle_projects_v1';
@@ -474,6 +475,96 @@ test('odd project files open without a page error, and later changes are still s
   assert.equal(stored.projects.length, cases.length + 1);
   assert.equal(stored.projects[0].companyName, 'AFTERCO');
   assert.deepEqual(await toasts(page), []);
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
+const KEEP_NOTICE =
+  'The saved projects that could not be opened were kept. Your changes are held in this window only and are not saved.';
+const REPLACE_QUESTION =
+  'Replace the saved projects that could not be opened? They will be lost; only the projects shown now will be saved.';
+
+test('saved projects that cannot be opened are replaced only when the user agrees, asked once per opening', async () => {
+  const page = await openPage();
+  // Projects stored under an earlier passphrase, then a new vault under another one.
+  const earlier = await encryptVault(
+    { activeId: 'old', projects: [{ id: 'old', projectName: 'earlier', recipients: [] }] },
+    'an earlier passphrase',
+    { purpose: 'projects' },
+  );
+  await page.evaluate(([key, text]) => localStorage.setItem(key, text), [PROJECTS_KEY, earlier]);
+  await createVault(page, { pass: PASS, demo: false });
+  await waitForToast(page, 'Saved projects could not be unlocked: Incorrect passphrase or corrupted encrypted data.');
+
+  // Opening the wizard changes nothing and asks nothing; the first change asks.
+  await openWizard(page);
+  await page.fill('#wCompanyName', 'FIRSTCO');
+  await page.waitForSelector('#confirmModal[open]');
+  assert.equal(await page.textContent('#confirmText'), REPLACE_QUESTION);
+  await page.click('#confirmKeepBtn');
+  await waitForToast(page, KEEP_NOTICE);
+  // Declined: later changes are held in memory, not asked about again, and nothing is written.
+  await page.fill('#wCompanyName', 'SECONDCO');
+  await page.waitForTimeout(700);
+  assert.equal(await page.isVisible('#confirmModal'), false);
+  assert.equal(await storedProjects(page), earlier);
+  assert.equal(await page.inputValue('#wCompanyName'), 'SECONDCO');
+
+  // The next opening asks again; agreeing stores the list shown, sealed under the new passphrase.
+  await openVault(page);
+  await page.click('#vaultLockBtn');
+  await unlockVault(page, PASS);
+  await openWizard(page);
+  await page.fill('#wCompanyName', 'THIRDCO');
+  await page.waitForSelector('#confirmModal[open]');
+  const before = (await projectWrites(page)).length;
+  await page.click('#confirmGoBtn');
+  await page.waitForFunction(
+    ([key, n]) => window.writes.filter((w) => w.key === key).length > n,
+    [PROJECTS_KEY, before],
+  );
+  const stored = await decryptVault(await storedProjects(page), PASS, { purpose: 'projects' });
+  assert.deepEqual(
+    stored.projects.map((p) => p.companyName),
+    ['THIRDCO'],
+  );
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
+test('a change while the stored projects are being opened is not written over them before they are read', async () => {
+  const page = await openPage();
+  await createVault(page, { pass: PASS, demo: false });
+  await page.click('#vaultLockBtn');
+  await settle(page);
+  const storedList = await encryptVault(
+    { activeId: 'kept', projects: [{ id: 'kept', projectName: 'stored-list', recipients: [] }] },
+    PASS,
+    { purpose: 'projects' },
+  );
+  await page.evaluate(([key, text]) => localStorage.setItem(key, text), [PROJECTS_KEY, storedList]);
+  // As soon as the vault is open, and while the stored list's key is still being derived, the
+  // user adds a project.
+  await page.evaluate(async () => {
+    const { vault, projects } = await (await import('./main.js')).page;
+    const onState = () => {
+      if (!vault.unlocked) return;
+      vault.removeEventListener('change', onState);
+      window.writesAtChange = window.writes.length;
+      projects.create();
+    };
+    vault.addEventListener('change', onState);
+  });
+  await unlockVault(page, PASS);
+  await page.waitForTimeout(900);
+  await settle(page);
+  // What storage holds is the stored list as it was read, never the list of before the opening.
+  const stored = await decryptVault(await storedProjects(page), PASS, { purpose: 'projects' });
+  assert.deepEqual(
+    stored.projects.map((p) => p.projectName),
+    ['stored-list'],
+  );
+  assert.deepEqual(await projectNames(page), ['stored-list']);
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
