@@ -50,6 +50,15 @@ export const CSV_FIELDS = [
 
 export const EMPTY_CSV_MESSAGE = 'CSV file appears empty or missing data rows.';
 
+// The most columns a CSV may have: the mapping lists every column in each of its seven selects,
+// and a few thousand options keep it quick to draw. No payment list comes near.
+export const MAX_CSV_COLUMNS = 1000;
+
+export function tooManyColumnsMessage(count) {
+  const n = (v) => v.toLocaleString('en-US');
+  return `CSV file has too many columns (${n(count)}); at most ${n(MAX_CSV_COLUMNS)} can be mapped.`;
+}
+
 // The first header, in header order, that holds any of the words; else 0 for a required field
 // and -1 (no column) for an optional one.
 export function autoMapHeader(headers, patterns, required) {
@@ -90,6 +99,8 @@ export class CsvBatch extends EventTarget {
   fileName = 'batch.csv';
   map = null;
   lastGenerated = null;
+  // What the last live check threw instead of answering (the engine failed); null otherwise.
+  checkFailure = null;
 
   // Settings change as typed, untrimmed; the generator reads them as they are.
   setSettings(values) {
@@ -115,17 +126,24 @@ export class CsvBatch extends EventTarget {
   }
 
   // Makes a CSV text the loaded one and maps its columns afresh. Answers the message to show when
-  // it has no header or no data row; the CSV loaded before then stays.
+  // it has no header or no data row, or more columns than the mapping lists; the CSV loaded
+  // before then stays. An error of the engine (reading the CSV or checking it) is thrown before
+  // anything changes, so the CSV loaded before stays then too.
   load(name, text) {
     const table = parseCsv(text);
     if (table.headers.length === 0 || table.rows.length === 0) return EMPTY_CSV_MESSAGE;
+    if (table.headers.length > MAX_CSV_COLUMNS) return tooManyColumnsMessage(table.headers.length);
+    const map = {};
+    for (const f of CSV_FIELDS) map[f.key] = autoMapHeader(table.headers, f.words, f.required);
+    const generated = csvToAch(table.rows, map, this.settings);
     this.headers = table.headers;
     this.rows = table.rows;
     this.fileName = String(name);
-    this.map = {};
-    for (const f of CSV_FIELDS) this.map[f.key] = autoMapHeader(this.headers, f.words, f.required);
+    this.map = map;
     this.dispatchEvent(new CustomEvent('load'));
-    this.refresh();
+    this.lastGenerated = generated;
+    this.checkFailure = null;
+    this.dispatchEvent(new CustomEvent('check'));
     return '';
   }
 
@@ -144,10 +162,17 @@ export class CsvBatch extends EventTarget {
     return Boolean(r && r.errors.length === 0 && r.text);
   }
 
-  // The file as it would be generated now; nothing happens before a CSV is loaded.
+  // The file as it would be generated now; nothing happens before a CSV is loaded. A check the
+  // engine fails leaves no file to generate and keeps what it threw for the screen to show.
   refresh() {
     if (this.rows.length === 0) return;
-    this.lastGenerated = csvToAch(this.rows, this.map, this.settings);
+    try {
+      this.lastGenerated = csvToAch(this.rows, this.map, this.settings);
+      this.checkFailure = null;
+    } catch (err) {
+      this.lastGenerated = null;
+      this.checkFailure = err;
+    }
     this.dispatchEvent(new CustomEvent('check'));
   }
 }

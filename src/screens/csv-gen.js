@@ -75,8 +75,14 @@ export function createCsvGen({ router, file, csv }) {
     mapping.hidden = false;
   });
 
+  // A refusal or an engine failure is told; either way the CSV loaded before stays.
   function load(name, text) {
-    const refusal = csv.load(name, text);
+    let refusal;
+    try {
+      refusal = csv.load(name, text);
+    } catch (err) {
+      refusal = `Could not load ${name}: ${failureText(err)}`;
+    }
     if (refusal) toast(refusal);
   }
 
@@ -98,6 +104,11 @@ export function createCsvGen({ router, file, csv }) {
     const passes = csv.passes;
     $('#csvGenerateBtn').disabled = !passes;
     $('#csvSaveBtn').disabled = !passes;
+    if (csv.checkFailure) {
+      const message = `Could not check this CSV: ${failureText(csv.checkFailure)}`;
+      $('#csvStatus').replaceChildren(el('div', { class: 'err', text: message }));
+      return;
+    }
     if (passes) {
       $('#csvStatus').replaceChildren(el('div', { class: 'ok', text: `✓ Ready to generate: ${r.summaryLabel}` }));
       return;

@@ -339,3 +339,106 @@ test('markup in a CSV stays text: headers, cells and the file name', async () =>
   assert.equal(await page.evaluate(() => window.hit), undefined);
   await page.closeAll();
 });
+
+// What the screen shows of the loaded CSV: its label, the mapping (each select's value and
+// option count), the live check and whether its actions are open.
+const loadedState = (page) =>
+  page.evaluate(() => ({
+    label: document.querySelector('#csvFileLabel').textContent,
+    mapping: [...document.querySelectorAll('#csvMapping select')].map((s) => `${s.id}=${s.value}/${s.length}`),
+    status: document.querySelector('#csvStatus').textContent,
+    generate: document.querySelector('#csvGenerateBtn').disabled,
+    save: document.querySelector('#csvSaveBtn').disabled,
+  }));
+
+const clearToasts = (page) => page.evaluate(() => document.querySelectorAll('.toast').forEach((t) => t.remove()));
+
+// A header of `count` columns, the payee's four first, and one data row.
+function wideCsv(count, filler = 'a') {
+  const header = ['Name', 'Routing', 'Account', 'Amount', ...Array(count - 4).fill(filler)];
+  const row = ['Ann', '021000021', '1', '1.00', ...Array(count - 4).fill('1.00')];
+  return `${header.join(',')}\n${row.join(',')}\n`;
+}
+
+test('a CSV with more columns than the mapping lists is refused at once; one at the limit maps', async () => {
+  const page = await openScreen();
+  await page.click('#csvSampleBtn');
+  const sample = await loadedState(page);
+  assert.equal(sample.label, 'sample-payroll.csv (5 rows)');
+  const wide = wideCsv(300000);
+  assert.ok(wide.length > 1.9e6, String(wide.length));
+  for (const [name, text, message] of [
+    ['wide.csv', wide, 'CSV file has too many columns (300,000); at most 1,000 can be mapped.'],
+    ['over.csv', wideCsv(1001), 'CSV file has too many columns (1,001); at most 1,000 can be mapped.'],
+  ]) {
+    await clearToasts(page);
+    await chooseCsv(page, name, text);
+    assert.equal(await toastText(page), message);
+    assert.deepEqual(await loadedState(page), sample);
+  }
+
+  await chooseCsv(page, 'limit.csv', wideCsv(1000, 'Extra'));
+  await page.waitForFunction(() => document.querySelector('#csvFileLabel').textContent === 'limit.csv (1 rows)');
+  const limit = await loadedState(page);
+  assert.deepEqual(limit.mapping, [
+    'mapName=0/1000',
+    'mapRouting=1/1000',
+    'mapAccount=2/1000',
+    'mapAmount=3/1000',
+    'mapType=-1/1001',
+    'mapId=-1/1001',
+    'mapAddenda=-1/1001',
+  ]);
+  assert.equal(limit.status, '✓ Ready to generate: 1 entries · CR $1.00 · DR $0.00');
+  assert.equal((await texts(page, '#mapAddenda option')).at(-1), 'Extra');
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
+// Makes the page's engine fail in its next call of `name` the way it does when it runs out of
+// memory; the failure replaces the engine, so the call after that works again.
+const failEngineOnce = (page, name) =>
+  page.evaluate(async (fn) => {
+    const { engine } = await import('./core/engine-module.js');
+    engine[fn] = () => {
+      throw new WebAssembly.RuntimeError('memory access out of bounds');
+    };
+  }, name);
+
+const ENGINE_FAILED =
+  'The checker failed on this text (it may have run out of memory) and was restarted. Nothing was changed.';
+
+test('an engine failure while loading a CSV is shown and the CSV loaded before stays', async () => {
+  const page = await openScreen();
+  await page.click('#csvSampleBtn');
+  const sample = await loadedState(page);
+  const next = 'Name,Routing,Account,Amount\nAnn,021000021,1,2.00\n';
+  for (const step of ['parseCsv', 'csvToAch']) {
+    await clearToasts(page);
+    await failEngineOnce(page, step);
+    await chooseCsv(page, 'next.csv', next);
+    assert.equal(await toastText(page), `Could not load next.csv: ${ENGINE_FAILED}`, step);
+    assert.deepEqual(await loadedState(page), sample, step);
+  }
+  await chooseCsv(page, 'next.csv', next);
+  await page.waitForFunction(() => document.querySelector('#csvFileLabel').textContent === 'next.csv (1 rows)');
+  assert.equal(await statusText(page), '✓ Ready to generate: 1 entries · CR $2.00 · DR $0.00');
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
+test('a live check the engine fails says so and closes generating until a check passes', async () => {
+  const page = await openScreen();
+  await page.click('#csvSampleBtn');
+  assert.equal(await disabled(page, '#csvGenerateBtn'), false);
+  await failEngineOnce(page, 'csvToAch');
+  await page.fill('#cfgDestName', 'CHASE');
+  assert.equal(await statusText(page), `Could not check this CSV: ${ENGINE_FAILED}`);
+  assert.equal(await disabled(page, '#csvGenerateBtn'), true);
+  assert.equal(await disabled(page, '#csvSaveBtn'), true);
+  await page.fill('#cfgDestName', 'CHASE BANK');
+  assert.match(await statusText(page), /^✓ Ready to generate: 5 entries/);
+  assert.equal(await disabled(page, '#csvGenerateBtn'), false);
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
