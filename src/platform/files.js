@@ -50,13 +50,18 @@ export async function fetchSample(name) {
   }
 }
 
+// True, with the message, when any of the chosen files is over the limit: checked before any of
+// them is read.
+export function refuseTooLarge(files) {
+  if (!files.some((file) => file.size > MAX_FILE_BYTES)) return false;
+  toast('File is larger than 200 MB, which is too big for an ACH file.');
+  return true;
+}
+
 // A chosen or dropped file's bytes, or null when it is over the limit or cannot be read; either
 // is said. Every file the user picks is read here.
 async function readFileBytes(file) {
-  if (file.size > MAX_FILE_BYTES) {
-    toast('File is larger than 200 MB, which is too big for an ACH file.');
-    return null;
-  }
+  if (refuseTooLarge([file])) return null;
   try {
     return new Uint8Array(await file.arrayBuffer());
   } catch (err) {

@@ -13,6 +13,7 @@ import {
   activeTab,
 } from './helpers.mjs';
 import { buildAch, sample } from './fixtures.mjs';
+import { TOO_LARGE, loadTooLargeToWrite, textKept } from './too-large.mjs';
 
 let suite;
 before(async () => {
@@ -287,5 +288,22 @@ test('the editor is modal: Tab keeps the focus inside it, the page behind takes 
   assert.equal(await page.isVisible('#exportMenu .menu-list'), true);
   await page.keyboard.press('Escape');
   assert.equal(await page.isVisible('#exportMenu .menu-list'), false);
+  await page.closeAll();
+});
+
+test('deleting an entry whose result would pass 200 MB is refused: said, nothing changes', async () => {
+  const page = await suite.newPage();
+  await forgetCaption(page);
+  await loadTooLargeToWrite(page, 'payroll.ach', sample('valid-payroll.ach'));
+  await waitForCaption(page, 'payroll.ach · ');
+  await forgetCaption(page);
+  // Line 3 is the sample's first entry.
+  assert.equal((await lineOf(page, 3))[0], '6');
+  await page.evaluate(async () => (await (await import('./main.js')).page).inspector.deleteEntry(3));
+  assert.equal(await toastText(page), TOO_LARGE);
+  assert.equal(await page.textContent('#fileName'), '', 'no reload');
+  assert.equal(await undoDepth(page), 0);
+  assert.equal(await textKept(page), true);
+  assert.deepEqual(page.errors, []);
   await page.closeAll();
 });

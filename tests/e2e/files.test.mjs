@@ -5,6 +5,9 @@ import assert from 'node:assert/strict';
 import { startSuite, chooseFile, waitForCaption, toastText } from './helpers.mjs';
 import { sample, PAIN001 } from './fixtures.mjs';
 
+const ENGINE_FAILED =
+  'The checker failed on this text (it may have run out of memory) and was restarted. Nothing was changed.';
+
 let suite;
 before(async () => {
   suite = await startSuite();
@@ -212,5 +215,59 @@ test('Ctrl+O and Ctrl+Shift+O open the file chooser', async () => {
     });
     await waitForCaption(page, `${keys}.ach · `);
   }
+  await page.closeAll();
+});
+
+test('a file the engine fails on is not opened: the failure is said, the open file and its history stay', async () => {
+  const page = await suite.newPage();
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.click('.sidebar [data-sample="broken-payroll.ach"]');
+  await waitForCaption(page, 'broken-payroll.ach · ');
+  await page.click('#autoFixBtn');
+  await waitForCaption(page, 'broken-payroll-fixed.ach · ');
+  const state = () =>
+    page.evaluate(async () => {
+      const { file } = await (await import('./main.js')).page;
+      return {
+        name: file.name,
+        text: file.text,
+        undoDepth: file.undoDepth,
+        revision: file.revision,
+        summary: file.analysis.summary,
+        severities: [1, 2, 3, 4, 5].map((line) => file.severityOf(line)),
+      };
+    });
+  const before = await state();
+  assert.equal(before.undoDepth, 1);
+  const valid = sample('valid-payroll.ach');
+  const merging = [
+    { name: 'a.ach', mimeType: 'text/plain', buffer: Buffer.from(valid) },
+    { name: 'b.ach', mimeType: 'text/plain', buffer: Buffer.from(valid) },
+  ];
+  for (const [what, act, message] of [
+    ['an ACH file', () => chooseFile(page, 'next.ach', valid), 'Could not open next.ach: '],
+    ['pain.001 XML', () => chooseFile(page, 'orders.xml', PAIN001, 'application/xml'), 'Could not open orders.ach: '],
+    ['a sample', () => page.click('.sidebar [data-sample="valid-payroll.ach"]'), 'Could not open valid-payroll.ach: '],
+    ['a merge', () => page.setInputFiles('#mergeInput', merging), 'Could not open merged.ach: '],
+    ['an undo', () => page.click('#undoBtn'), 'Could not undo: '],
+  ]) {
+    await page.evaluate(async () => {
+      document.querySelectorAll('.toast').forEach((t) => t.remove());
+      // The engine's next analysis aborts, as when it runs out of memory.
+      const { engine } = await import('./core/engine-module.js');
+      engine.analyze = () => {
+        throw new WebAssembly.RuntimeError('unreachable');
+      };
+    });
+    await act();
+    assert.equal(await toastText(page), message + ENGINE_FAILED, what);
+    assert.match(await caption(page), /^broken-payroll-fixed\.ach · /, what);
+    assert.deepEqual(await state(), before, what);
+  }
+  assert.deepEqual(page.errors, []);
+  // The history is whole: undo goes back to the file as opened.
+  await page.click('#undoBtn');
+  await waitForCaption(page, 'broken-payroll.ach · ');
+  assert.equal(await page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth), 0);
   await page.closeAll();
 });

@@ -3,6 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite, loadSampleFromSidebar, waitForCaption, forgetCaption, toastText } from './helpers.mjs';
 import { buildAch, sample } from './fixtures.mjs';
+import { TOO_LARGE, loadTooLargeToWrite, textKept } from './too-large.mjs';
 
 let suite;
 before(async () => {
@@ -113,5 +114,64 @@ test('reversal: codes swapped, descriptions REVERSAL, named after the file, undo
     await waitForCaption(page, `${reversed} · `);
     assert.equal(await toastText(page), `Created REVERSAL batch (${flipped} entries flipped)`, name);
   }
+  await page.closeAll();
+});
+
+test('a reversal whose result would pass 200 MB is refused: said, no rename, no undo step', async () => {
+  const page = await suite.newPage();
+  await forgetCaption(page);
+  await loadTooLargeToWrite(page, 'payroll.ach', sample('valid-payroll.ach'));
+  await waitForCaption(page, 'payroll.ach · ');
+  await page.click('#reverseBtn');
+  assert.equal(await toastText(page), TOO_LARGE);
+  assert.match(await page.textContent('#fileName'), /^payroll\.ach · /);
+  assert.equal(await page.evaluate(async () => (await (await import('./main.js')).page).file.undoDepth), 0);
+  assert.equal(await page.isDisabled('#undoBtn'), true);
+  assert.equal(await textKept(page), true);
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
+test('merge: a file over 200 MB is refused before any file is read; an unreadable file stops it', async () => {
+  const page = await suite.newPage();
+  await loadSampleFromSidebar(page, 'valid-payroll.ach');
+  const text = await rawText(page);
+  const valid = sample('valid-payroll.ach');
+  // Files made in the page: one reporting a size over the limit (its content stays small, the
+  // size is checked before reading), one that fails to read. Every read is counted.
+  for (const [kind, message, reads] of [
+    ['huge', 'File is larger than 200 MB, which is too big for an ACH file.', 0],
+    ['unreadable', 'Could not read b.ach: The file could not be read.', 2],
+  ]) {
+    await page.evaluate(() => document.querySelectorAll('.toast').forEach((t) => t.remove()));
+    await page.evaluate(
+      ([content, which]) => {
+        window.reads = 0;
+        const counted = (file, read) => {
+          for (const method of ['text', 'arrayBuffer', 'stream', 'slice']) {
+            const own = file[method].bind(file);
+            Object.defineProperty(file, method, { value: (...args) => (window.reads++, read(own, args)) });
+          }
+          return file;
+        };
+        const readable = () => counted(new File([content], 'a.ach'), (own, args) => own(...args));
+        const second =
+          which === 'huge'
+            ? Object.defineProperty(readable(), 'size', { value: 209715201 })
+            : counted(new File([content], 'b.ach'), () =>
+                Promise.reject(new DOMException('The file could not be read.', 'NotReadableError')),
+              );
+        const input = document.querySelector('#mergeInput');
+        Object.defineProperty(input, 'files', { value: [readable(), second], configurable: true });
+        input.dispatchEvent(new Event('change'));
+      },
+      [valid, kind],
+    );
+    assert.equal(await toastText(page), message, kind);
+    assert.equal(await page.evaluate(() => window.reads), reads, `${kind}: files read`);
+    assert.match(await page.textContent('#fileName'), /^valid-payroll\.ach · /, kind);
+    assert.equal(await rawText(page), text, kind);
+  }
+  assert.deepEqual(page.errors, []);
   await page.closeAll();
 });

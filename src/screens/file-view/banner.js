@@ -2,7 +2,7 @@
 // would change the text.
 import { autoFixAch } from '../../core/ach-tools.js';
 import { $, el } from '../../ui/dom.js';
-import { plural, renamed } from '../../ui/format.js';
+import { failureText, plural, renamed } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
 
 const BANNERS = {
@@ -59,22 +59,27 @@ export function createBanner({ file }) {
       try {
         showFixButton();
       } catch (err) {
-        toast(err instanceof Error ? err.message : String(err));
+        toast(failureText(err));
       }
     });
   }
 
+  // A refusal or a failure of the engine is said and changes nothing.
   function applyAutoFix() {
-    const fixed = autoFixAch(file.text);
-    if (fixed.errors?.length && !fixed.changed) {
-      toast(fixed.errors[0]);
-      return;
+    try {
+      const fixed = autoFixAch(file.text);
+      if (fixed.errors?.length && !fixed.changed) {
+        toast(fixed.errors[0]);
+        return;
+      }
+      // A file without a File Control reports its re-appended padding as a change every time, so
+      // the text itself decides.
+      if (!fixed.changed || fixed.text === file.text) return;
+      file.replace(renamed(file.name, '-fixed.ach'), fixed.text);
+      toast(`Fixed: ${fixed.fixes.join(' · ')}`);
+    } catch (err) {
+      toast(failureText(err));
     }
-    // A file without a File Control reports its re-appended padding as a change every time, so
-    // the text itself decides.
-    if (!fixed.changed || fixed.text === file.text) return;
-    file.replace(renamed(file.name, '-fixed.ach'), fixed.text);
-    toast(`Fixed: ${fixed.fixes.join(' · ')}`);
   }
 
   banner.addEventListener('click', (event) => {

@@ -5,7 +5,7 @@ import { addAchEntry, deleteAchEntry, parseValidDollarInput, updateAchEntry } fr
 import { TRANSACTION_CODES } from '../../core/codes.js';
 import { $, el } from '../../ui/dom.js';
 import { openModal, closeModal, trapFocus } from '../../ui/dialog.js';
-import { plainDollars } from '../../ui/format.js';
+import { failureText, plainDollars } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
 
 const ADDING = -1;
@@ -121,23 +121,40 @@ export function createEntryEditor({ file, view }) {
       transactionCode: $('#edTxCode').value,
     };
     const line = editingLine;
-    const result = line === ADDING ? addAchEntry(file.text, patch) : updateAchEntry(file.text, line, patch);
-    if (result.error !== undefined) {
-      setError(result.error);
+    // A refusal or a failure of the engine stays in the form; the file is as it was.
+    try {
+      const result = line === ADDING ? addAchEntry(file.text, patch) : updateAchEntry(file.text, line, patch);
+      if (result.error !== undefined) {
+        setError(result.error);
+        return;
+      }
+      // The change of file closes the editor.
+      file.replace(file.name, result.text);
+    } catch (err) {
+      setError(failureText(err));
       return;
     }
     close();
-    file.replace(file.name, result.text);
     view.showTab('entries');
     toast(line === ADDING ? 'Added new entry & recalculated totals' : `Updated line ${line} & recalculated totals`);
   }
 
-  // Deleting a line that holds no entry leaves the text as it is: nothing to reload or undo.
+  // Deleting a line that holds no entry leaves the text as it is: nothing to reload or undo. A
+  // refusal (a result too large) or a failure of the engine is said and changes nothing.
   function remove(line) {
     if (!file.loaded) return;
-    const { text } = deleteAchEntry(file.text, line);
-    if (text === file.text) return;
-    file.replace(file.name, text);
+    try {
+      const { text, error } = deleteAchEntry(file.text, line);
+      if (error !== undefined) {
+        toast(error);
+        return;
+      }
+      if (text === file.text) return;
+      file.replace(file.name, text);
+    } catch (err) {
+      toast(failureText(err));
+      return;
+    }
     view.showTab('entries');
     toast(`Removed entry on line ${line} (Ctrl+Z to undo)`);
   }

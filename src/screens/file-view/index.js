@@ -3,7 +3,7 @@
 // redraws it here, in one order: the view is reset, the screen shown, the parts drawn, and the
 // tab chosen (the issues when there are errors or warnings, else the entries).
 import { $ } from '../../ui/dom.js';
-import { plural } from '../../ui/format.js';
+import { failureText, plural } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
 import { InspectorView, TABS } from './view-state.js';
 import { createBanner } from './banner.js';
@@ -62,8 +62,13 @@ export function createInspector({ router, file, prefs }) {
     view.showTab(errors + warnings > 0 ? 'issues' : 'entries');
   });
 
+  // An undo the engine fails on is said; the file and its history stay as they were.
   function undo() {
-    if (file.undo()) toast('Undid last change');
+    try {
+      if (file.undo()) toast('Undid last change');
+    } catch (err) {
+      toast(`Could not undo: ${failureText(err)}`);
+    }
   }
   $('#undoBtn').addEventListener('click', undo);
 

@@ -5,7 +5,7 @@ import { updateAchRawLine } from '../../core/ach-tools.js';
 import { RETURN_REASON_CODES, SEC_CODES, SERVICE_CLASS_CODES, TRANSACTION_CODES } from '../../core/codes.js';
 import { ENTRY_DETAIL, RECORD_LENGTH, RECORD_NAMES, fieldDef, layoutForLine } from '../../core/layouts.js';
 import { $, el } from '../../ui/dom.js';
-import { fmtDate, lookup } from '../../ui/format.js';
+import { failureText, fmtDate, lookup } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
 import { redrawOnScroll, scrollGeometry as geometryOf, toRows, toScroll } from '../../ui/virtual-scroll.js';
 
@@ -274,9 +274,21 @@ export function createRawView({ file, prefs, view }) {
     return patches;
   }
 
-  // Puts the new text in place of the current one, keeping undo, and reselects the line.
-  function applyLineChange(line, text, message) {
-    file.replace(file.name, text);
+  // The line's fields patched, the new text put in place of the current one (keeping undo) and
+  // the line selected again. A refusal of the file tools or a failure of the engine is said and
+  // changes nothing.
+  function applyLineChange(line, patches, message) {
+    try {
+      const result = updateAchRawLine(file.text, line, patches);
+      if (result.error !== undefined) {
+        toast(result.error);
+        return;
+      }
+      file.replace(file.name, result.text);
+    } catch (err) {
+      toast(failureText(err));
+      return;
+    }
     view.goToLine(line);
     toast(message);
   }
@@ -289,12 +301,7 @@ export function createRawView({ file, prefs, view }) {
       toast('No field changes to save on this line');
       return;
     }
-    const result = updateAchRawLine(file.text, line, patches);
-    if (result.error !== undefined) {
-      toast(result.error);
-      return;
-    }
-    applyLineChange(line, result.text, `Updated line ${line} & recalculated totals`);
+    applyLineChange(line, patches, `Updated line ${line} & recalculated totals`);
   }
 
   function fixCheckDigit(digit) {
@@ -307,9 +314,7 @@ export function createRawView({ file, prefs, view }) {
       padChar: '0',
       align: 'right',
     };
-    const result = updateAchRawLine(file.text, line, [patch]);
-    if (result.error !== undefined) return;
-    applyLineChange(line, result.text, `Fixed routing check digit on line ${line}`);
+    applyLineChange(line, [patch], `Fixed routing check digit on line ${line}`);
   }
 
   // ---- Moving ----------------------------------------------------------------------------

@@ -3,37 +3,69 @@
 import { mergeAchFiles, reverseAchFile } from '../../core/ach-tools.js';
 import { $ } from '../../ui/dom.js';
 import { confirmDiscard } from '../../ui/dialog.js';
-import { renamed } from '../../ui/format.js';
+import { failureText, renamed } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
+import { readTextFile, refuseTooLarge } from '../../platform/files.js';
+
+const MERGED_NAME = 'merged.ach';
 
 export function createUtilities({ file }) {
+  // The chosen files' texts, read one after the other, or null (said) when one is over the limit
+  // (found before any is read) or cannot be read.
+  async function readAll(files) {
+    if (refuseTooLarge(files)) return null;
+    const texts = [];
+    for (const f of files) {
+      const text = await readTextFile(f);
+      if (text === null) return null;
+      texts.push(text);
+    }
+    return texts;
+  }
+
   async function merge(files) {
     if (files.length < 2) {
       toast('Select 2 or more .ach files to merge.');
       return;
     }
-    let texts;
+    const texts = await readAll(files);
+    if (texts === null) return;
+    let merged;
     try {
-      texts = await Promise.all(files.map((f) => f.text()));
-    } catch {
+      merged = mergeAchFiles(texts);
+    } catch (err) {
+      toast(failureText(err));
       return;
     }
-    const merged = mergeAchFiles(texts);
     if (merged.errors.length > 0) {
       toast(merged.errors[0]);
       return;
     }
     // A merge is a fresh load: like opening a file, it drops the changes of the current one.
     if (!confirmDiscard(file)) return;
-    file.load('merged.ach', merged.text);
+    try {
+      file.load(MERGED_NAME, merged.text);
+    } catch (err) {
+      toast(`Could not open ${MERGED_NAME}: ${failureText(err)}`);
+      return;
+    }
     toast(`Merged ${files.length} files (${merged.batchCount} batches)`);
   }
 
+  // A refusal (a result too large) or a failure of the engine is said and changes nothing.
   function reverse() {
     if (!file.text) return;
-    const reversed = reverseAchFile(file.text);
-    file.replace(renamed(file.name, '-reversal.ach'), reversed.text);
-    toast(`Created REVERSAL batch (${reversed.flippedCount} entries flipped)`);
+    try {
+      const reversed = reverseAchFile(file.text);
+      if (reversed.error !== undefined) {
+        toast(reversed.error);
+        return;
+      }
+      file.replace(renamed(file.name, '-reversal.ach'), reversed.text);
+      toast(`Created REVERSAL batch (${reversed.flippedCount} entries flipped)`);
+    } catch (err) {
+      toast(failureText(err));
+    }
   }
 
   const input = $('#mergeInput');
