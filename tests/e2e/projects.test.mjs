@@ -568,3 +568,29 @@ test('a change while the stored projects are being opened is not written over th
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
+
+test("a full storage is named in the auto-save's message, with what to do", async () => {
+  const page = await openPage();
+  await setVault(page, PASS);
+  await openWizard(page);
+  // Storage filled to its quota under a key of its own.
+  await page.evaluate(() => {
+    let chunk = 'x'.repeat(1 << 20);
+    for (let i = 0; chunk.length > 0; i++) {
+      try {
+        localStorage.setItem(`filler${i}`, chunk);
+      } catch {
+        chunk = chunk.slice(0, chunk.length >> 1);
+      }
+    }
+  });
+  await page.fill('#wCompanyName', 'FULLCO');
+  await waitForToastStart(page, 'Could not securely save projects: storage is full.');
+  assert.equal(
+    await lastToast(page),
+    'Could not securely save projects: storage is full. Save large projects as .achproj files (Save Project), delete them here, and change a project to save again.',
+  );
+  assert.equal(await storedProjects(page), null);
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
