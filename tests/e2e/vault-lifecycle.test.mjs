@@ -3,7 +3,10 @@
 // version-1 vault. After each flow every storage key is read: nothing is in the clear.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSuite, toastText } from './helpers.mjs';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { startSuite, toastText, texts } from './helpers.mjs';
 import {
   PASS,
   DEMO_SECRETS,
@@ -14,11 +17,16 @@ import {
   storageTexts,
   assertNothingInClear,
   errorText,
+  dropToasts,
+  pageTexts,
+  secretsIn,
 } from './vault-steps.mjs';
 
 const VAULT_KEY = 'ach_quorvelle_vault_v1';
 const PROJECTS_KEY = 'ach_quorvelle_projects_v1';
 const NEXT = 'another good passphrase';
+const TOO_BIG = 'File is larger than 200 MB, which is too big for an ACH file.';
+const REPLACE_TEXT = "Replace the stored vault with this backup? The stored vault's payees and profiles will be lost.";
 
 let suite;
 before(async () => {
@@ -189,6 +197,75 @@ test('lock clears the passphrase fields, the dialogs, the payees and the bank se
   await page.closeAll();
 });
 
+// What the unlocked demo vault puts on the page that a page without it never holds: the payees'
+// names, routing and account numbers (in full, masking off), amounts and IDs, the profiles' labels
+// and the offset account the Wells Fargo profile fills in; and what was typed into the add form,
+// the profile dialog and the routing update before the lock.
+const SHOWN_WHILE_UNLOCKED = [
+  ...['JOHN A SMITH', 'MARIA GARCIA', 'DAVID CHEN', 'NORTHWIND SUPPLY CO'],
+  ...['111000614', '321070780', '026009593'],
+  ...['000123456789', '9876543210', '55500011', '7788990011'],
+  ...['2450.75', '1983.20', '3125.00'],
+  ...['EMP0001', 'EMP0002', 'EMP0003', 'INV-20931'],
+  ...['ACME Payroll (Chase Unbalanced)', 'ACME Vendors (Wells Fargo Balanced)', '000999888777'],
+  ...['TYPED PAYEE', '091000019', '4242424242', 'TYPEDID77', 'ZEPHYR TREASURY', '026013673'],
+];
+const SUMMARY_CELLS = '#vsDebits, #vsCredits, #vsPrenotes, #vsTotal, #vsDate, #vaultRunSummary';
+
+test('lock leaves none of the vault in the page: not in the hidden table, the run bar, the profile select or a typed field', async () => {
+  const page = await suite.newPage();
+  await openVault(page);
+  assert.deepEqual(secretsIn(await pageTexts(page), SHOWN_WHILE_UNLOCKED), [], 'a fresh page holds none of them');
+  const lockedSummary = await texts(page, SUMMARY_CELLS);
+
+  await createVault(page);
+  await page.evaluate(() => document.querySelector('#maskToggle').click());
+  assert.equal(await page.isChecked('#maskToggle'), false);
+  await page.selectOption('#vaultOrigSelect', 'orig_wf');
+  for (const [field, value] of [
+    ['#pName', 'TYPED PAYEE'],
+    ['#pRouting', '091000019'],
+    ['#pAccount', '4242424242'],
+    ['#pId', 'TYPEDID77'],
+  ])
+    await page.fill(field, value);
+  await page.click('#vaultSaveOrigBtn');
+  await page.fill('#profName', 'ZEPHYR TREASURY');
+  await page.keyboard.press('Escape');
+  await page.click('#vaultAbaUpdateBtn');
+  await page.fill('#abaOld', '026009593');
+  await page.fill('#abaNew', '026013673');
+  await page.keyboard.press('Escape');
+  assert.deepEqual(
+    secretsIn(await pageTexts(page), SHOWN_WHILE_UNLOCKED),
+    SHOWN_WHILE_UNLOCKED,
+    'the unlocked page shows every one of them',
+  );
+  assert.notDeepEqual(await texts(page, SUMMARY_CELLS), lockedSummary);
+
+  // The last message goes by itself; it is not the vault's to keep.
+  await dropToasts(page);
+  await page.click('#vaultLockBtn');
+  await page.waitForSelector('#vaultLockCard:not([hidden])');
+  await settle(page);
+  assert.deepEqual(secretsIn(await pageTexts(page), SHOWN_WHILE_UNLOCKED), []);
+  assert.equal(await page.locator('#vaultOrigSelect option').count(), 0);
+  assert.deepEqual(await texts(page, SUMMARY_CELLS), lockedSummary);
+  for (const button of ['#vaultPrenoteBtn', '#vaultGenBtn', '#vaultSaveAchBtn'])
+    assert.equal(await page.isDisabled(button), true, button);
+
+  // Unlocking again draws it all afresh.
+  await unlockVault(page);
+  assert.equal(await page.locator('#vaultRows .v-sel').count(), 4);
+  assert.deepEqual(await page.$$eval('#vaultOrigSelect option', (o) => o.map((x) => x.value)), [
+    'orig_chase',
+    'orig_wf',
+  ]);
+  assert.match(await page.textContent('#vaultRunSummary'), /^Ready to create ACH file|must be/);
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
 test('reset asks twice within 3.5 s, and deletes only the stored vault', async () => {
   const page = await suite.newPage({ clock: 'install' });
   await createVault(page, { demo: false });
@@ -266,6 +343,111 @@ test('a backup exported is the stored text, and imported into a fresh page is st
   await assertPassphraseGone(fresh, PASS);
   assert.deepEqual(fresh.errors, []);
   await fresh.closeAll();
+});
+
+test('a backup chosen while a vault is stored asks first: keeping it changes nothing, replacing stores the backup', async () => {
+  const page = await suite.newPage();
+  await createVault(page);
+  const backup = await page.evaluate(async (pass) => {
+    const { encryptVault } = await import('./core/vault.js');
+    const payee = {
+      id: 'b1',
+      group: 'Payroll',
+      name: 'BACKUP PAYEE',
+      routing: '021000021',
+      account: '51',
+      amount: '3',
+    };
+    return encryptVault({ payees: [payee], originators: [] }, pass, { purpose: 'vault' });
+  }, PASS);
+  await page.click('#vaultLockBtn');
+  await page.waitForSelector('#vaultLockCard:not([hidden])');
+  const before = await storageTexts(page);
+  await page.fill('#vaultPassInput', PASS);
+  const choose = () =>
+    page.setInputFiles('#vaultImportInput', {
+      name: 'other.achvault',
+      mimeType: 'application/octet-stream',
+      buffer: Buffer.from(backup),
+    });
+
+  for (const [how, keep] of [
+    ['the keep button', () => page.click('#confirmKeepBtn')],
+    ['Escape', () => page.keyboard.press('Escape')],
+  ]) {
+    await dropToasts(page);
+    await choose();
+    await page.waitForSelector('#confirmModal[open]');
+    const asked = await Promise.all(
+      ['#confirmText', '#confirmGoBtn', '#confirmKeepBtn'].map((s) => page.textContent(s)),
+    );
+    assert.deepEqual(asked, [REPLACE_TEXT, 'Replace stored vault', 'Keep stored vault']);
+    await keep();
+    assert.equal(await toastText(page), 'Backup not imported; the stored vault was kept.', how);
+    await settle(page);
+    assert.deepEqual(await storageTexts(page), before, how);
+    assert.equal(await page.isVisible('#vaultLockCard'), true, how);
+    assert.equal(await page.textContent('#statusVault'), 'Vault: Locked', how);
+    assert.equal(await page.inputValue('#vaultPassInput'), PASS, how);
+  }
+
+  await dropToasts(page);
+  await choose();
+  await page.click('#confirmGoBtn');
+  assert.equal(await toastText(page), 'Encrypted vault backup imported and unlocked.');
+  await page.waitForSelector('#vaultBody:not([hidden])');
+  await settle(page);
+  assert.equal((await storageTexts(page))[VAULT_KEY], backup);
+  assert.equal(await page.textContent('#statusVault'), 'Vault: Unlocked (1 payees)');
+  assert.deepEqual(await texts(page, '#vaultRows td:nth-child(2)'), ['BACKUP PAYEE']);
+  assert.equal(await page.inputValue('#vaultPassInput'), '');
+  assert.deepEqual(page.errors, []);
+  await page.closeAll();
+});
+
+test("a CSV or a backup over 200 MiB is refused by the page's reader with its message, and nothing changes", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vault-huge-'));
+  // A sparse file: a start the import would take, then zeros to one byte over the limit.
+  const huge = (name, start) => {
+    const file = path.join(dir, name);
+    fs.writeFileSync(file, start);
+    fs.truncateSync(file, 209715201);
+    return file;
+  };
+  const page = await suite.newPage();
+  try {
+    await createVault(page);
+    const before = await storageTexts(page);
+    const names = () => texts(page, '#vaultRows td:nth-child(2)');
+    const shown = await names();
+
+    await dropToasts(page);
+    await page.setInputFiles(
+      '#vaultImportCsvInput',
+      huge('payees.csv', 'Name,Routing,Account,Amount\nBIG ONE,021000021,1,1\n'),
+    );
+    assert.equal(await toastText(page), TOO_BIG);
+    await settle(page);
+    assert.deepEqual(await names(), shown);
+    assert.deepEqual(await storageTexts(page), before);
+
+    // The stored vault's own text, padded: read whole it would be offered as a backup.
+    await page.click('#vaultLockBtn');
+    await page.waitForSelector('#vaultLockCard:not([hidden])');
+    await page.fill('#vaultPassInput', PASS);
+    await dropToasts(page);
+    await page.setInputFiles('#vaultImportInput', huge('payees.achvault', before[VAULT_KEY]));
+    assert.equal(await toastText(page), TOO_BIG);
+    await settle(page);
+    assert.equal(await page.isVisible('#confirmModal'), false);
+    assert.deepEqual(await storageTexts(page), before);
+    assert.equal(await page.textContent('#statusVault'), 'Vault: Locked');
+    assert.equal(await page.inputValue('#vaultPassInput'), PASS);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.closeAll();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('change of passphrase: refusals, a failed second write that leaves both stored texts as they were, then success', async () => {

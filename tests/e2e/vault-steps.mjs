@@ -51,3 +51,18 @@ export async function assertNothingInClear(page, secrets) {
 }
 
 export const errorText = (page, selector) => page.locator(`${selector} .err`).textContent();
+
+export const dropToasts = (page) => page.evaluate(() => document.querySelectorAll('.toast').forEach((t) => t.remove()));
+
+// Everything the page holds as text: its markup and the value of every control, which the markup
+// does not show once typed or set.
+export const pageTexts = (page) =>
+  page.evaluate(() =>
+    [
+      document.documentElement.outerHTML,
+      ...[...document.querySelectorAll('input, select, textarea, option')].map((c) => c.value),
+    ].join('\n'),
+  );
+
+// The secrets among a page's texts.
+export const secretsIn = (text, secrets) => secrets.filter((s) => text.includes(s));

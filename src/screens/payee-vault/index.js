@@ -3,9 +3,10 @@
 // its two parts. Everything the vault holds lives in the VaultState model; this screen draws it.
 import { $, el } from '../../ui/dom.js';
 import { toast } from '../../ui/toast.js';
-import { closeModal } from '../../ui/dialog.js';
+import { closeModal, askToReplace } from '../../ui/dialog.js';
 import { failureText } from '../../ui/format.js';
 import { saveText } from '../../platform/saving.js';
+import { readTextFile } from '../../platform/files.js';
 import { VaultState } from '../../model/vault-state.js';
 import { createPayeeTable } from './payees.js';
 import { createRunBar } from './run-bar.js';
@@ -14,6 +15,11 @@ export const ID = 'payeeVault';
 const RESET_ARMED_MS = 3500;
 const RESET_TEXT = 'Reset / Delete local vault';
 const RESET_ARMED_TEXT = 'Click again to permanently delete vault';
+const REPLACE_QUESTION = {
+  message: "Replace the stored vault with this backup? The stored vault's payees and profiles will be lost.",
+  replaceLabel: 'Replace stored vault',
+  keepLabel: 'Keep stored vault',
+};
 
 const errorBlock = (message) => el('div', { class: 'err', text: message });
 
@@ -107,8 +113,14 @@ export function createPayeeVault(context) {
     const chosen = importInput.files?.[0];
     importInput.value = '';
     if (!chosen) return;
+    const text = await readTextFile(chosen);
+    if (text === null) return;
+    // A backup takes the stored vault's place for good: the user says so first.
+    if (vault.stored && !(await askToReplace(REPLACE_QUESTION))) {
+      toast('Backup not imported; the stored vault was kept.');
+      return;
+    }
     try {
-      const text = await chosen.text();
       if (await vault.importBackup(text, passInput.value)) {
         passInput.value = '';
         toast('Encrypted vault backup imported and unlocked.');

@@ -5,6 +5,7 @@ import { $, el } from '../../ui/dom.js';
 import { toast } from '../../ui/toast.js';
 import { openModal, closeModal } from '../../ui/dialog.js';
 import { failureText } from '../../ui/format.js';
+import { readTextFile } from '../../platform/files.js';
 import { maskAccount } from '../../core/ach.js';
 
 const COLUMNS = 9;
@@ -144,13 +145,8 @@ export function createPayeeTable({ vault, prefs }) {
     const chosen = csvInput.files?.[0];
     csvInput.value = '';
     if (!chosen) return;
-    let text;
-    try {
-      text = await chosen.text();
-    } catch (err) {
-      toast(`Could not read ${chosen.name}: ${failureText(err)}`);
-      return;
-    }
+    const text = await readTextFile(chosen);
+    if (text === null) return;
     const result = await storing(() => vault.importCsv(text));
     if (!result) return;
     if (result.refusal) {
@@ -185,6 +181,16 @@ export function createPayeeTable({ vault, prefs }) {
     }
     closeModal(aba);
     toast(`Updated routing number on ${result.count} payee(s)`);
+  });
+
+  // A locked vault leaves none of its payees in the page: not in the hidden table, not in a form
+  // field typed before the lock.
+  vault.addEventListener('lock', () => {
+    rows.replaceChildren();
+    form.reset();
+    $('#abaOld').value = '';
+    $('#abaNew').value = '';
+    abaErr.replaceChildren();
   });
 
   return { draw };

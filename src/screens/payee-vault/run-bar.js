@@ -82,9 +82,29 @@ export function createRunBar({ vault, csv, file }) {
     else line.textContent = `Ready to create ACH file: ${s.batch.summaryLabel}`;
   }
 
+  // The run bar as a locked vault leaves it: no profile to choose, no profile name typed, and
+  // nothing counted from payees that are no longer open.
+  function drawLocked() {
+    current = null;
+    select.replaceChildren();
+    nameInput.value = '';
+    profErr.replaceChildren();
+    $('#vsDebits').textContent = `0 · ${formatMoney(0)}`;
+    $('#vsCredits').textContent = `0 · ${formatMoney(0)}`;
+    $('#vsPrenotes').textContent = '0';
+    $('#vsTotal').textContent = '0';
+    $('#vsDate').textContent = '—';
+    prenoteBtn.disabled = true;
+    genBtn.disabled = true;
+    saveBtn.disabled = true;
+    line.classList.remove('err-text');
+    line.textContent = '0 payees selected';
+  }
+
   vault.addEventListener('change', ({ detail }) => {
     if (['payees', 'selection', 'state', 'profiles'].includes(detail.what)) draw();
   });
+  vault.addEventListener('lock', drawLocked);
   csv.addEventListener('settings', draw);
 
   // ---- building
