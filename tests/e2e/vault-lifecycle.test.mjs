@@ -243,11 +243,13 @@ test('lock leaves none of the vault in the page: not in the hidden table, the ru
   );
   assert.notDeepEqual(await texts(page, SUMMARY_CELLS), lockedSummary);
 
-  // The last message goes by itself; it is not the vault's to keep.
-  await dropToasts(page);
+  // A message naming a profile is on screen as the vault is locked: it goes with the lock.
+  await page.selectOption('#vaultOrigSelect', 'orig_chase');
+  await page.waitForSelector('.toast');
   await page.click('#vaultLockBtn');
   await page.waitForSelector('#vaultLockCard:not([hidden])');
   await settle(page);
+  assert.equal(await page.locator('.toast').count(), 0);
   assert.deepEqual(secretsIn(await pageTexts(page), SHOWN_WHILE_UNLOCKED), []);
   assert.equal(await page.locator('#vaultOrigSelect option').count(), 0);
   assert.deepEqual(await texts(page, SUMMARY_CELLS), lockedSummary);

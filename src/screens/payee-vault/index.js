@@ -2,7 +2,7 @@
 // body's toolbar (backup export, change of passphrase, lock), and the payee table and run bar of
 // its two parts. Everything the vault holds lives in the VaultState model; this screen draws it.
 import { $, el } from '../../ui/dom.js';
-import { toast } from '../../ui/toast.js';
+import { toast, clearToast } from '../../ui/toast.js';
 import { closeModal, askToReplace } from '../../ui/dialog.js';
 import { failureText } from '../../ui/format.js';
 import { saveText } from '../../platform/saving.js';
@@ -85,6 +85,8 @@ export function createPayeeVault(context) {
   // A lock leaves nothing typed or open behind: the passphrase fields, the change panel and the
   // vault's dialogs.
   vault.addEventListener('lock', () => {
+    // A message naming a payee or a profile goes with the rest.
+    clearToast();
     passInput.value = '';
     newPass.value = '';
     confirmPass.value = '';
