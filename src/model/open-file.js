@@ -47,6 +47,17 @@ export class OpenFile extends EventTarget {
     });
   }
 
+  // A fresh load that answers instead of throwing: '' once loaded, else the message to show
+  // (the engine failed on the text; the open file stays as it was).
+  open(name, source) {
+    try {
+      this.load(name, source);
+      return '';
+    } catch (err) {
+      return `Could not open ${name}: ${err instanceof Error ? err.message : String(err)}`;
+    }
+  }
+
   // A changed text for the open file (an edit, a repair, a reversal): the current one can be
   // had back with undo, up to the last 25.
   replace(name, text) {

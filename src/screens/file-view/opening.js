@@ -10,13 +10,9 @@ import { SAMPLES, fetchSample } from '../../platform/files.js';
 export function createOpening({ file }) {
   // True when the file was loaded; else why not is said.
   function load(name, source) {
-    try {
-      file.load(name, source);
-      return true;
-    } catch (err) {
-      toast(`Could not open ${name}: ${failureText(err)}`);
-      return false;
-    }
+    const refusal = file.open(name, source);
+    if (refusal) toast(refusal);
+    return !refusal;
   }
 
   // source: the file's text, or its bytes as read.

@@ -43,10 +43,9 @@ export function createUtilities({ file }) {
     }
     // A merge is a fresh load: like opening a file, it drops the changes of the current one.
     if (!confirmDiscard(file)) return;
-    try {
-      file.load(MERGED_NAME, merged.text);
-    } catch (err) {
-      toast(`Could not open ${MERGED_NAME}: ${failureText(err)}`);
+    const refusal = file.open(MERGED_NAME, merged.text);
+    if (refusal) {
+      toast(refusal);
       return;
     }
     toast(`Merged ${files.length} files (${merged.batchCount} batches)`);

@@ -118,8 +118,8 @@ export function createRunBar({ vault, csv, file }) {
   genBtn.addEventListener('click', () => {
     const batch = readyBatch();
     if (!batch || !confirmDiscard(file)) return;
-    file.load(BATCH_NAME, batch.text);
-    toast(`Generated ${BATCH_NAME} (${batch.entryCount} entries)`);
+    const refusal = file.open(BATCH_NAME, batch.text);
+    toast(refusal || `Generated ${BATCH_NAME} (${batch.entryCount} entries)`);
   });
 
   saveBtn.addEventListener('click', async () => {
@@ -140,8 +140,8 @@ export function createRunBar({ vault, csv, file }) {
       return;
     }
     if (!confirmDiscard(file)) return;
-    file.load(PRENOTE_NAME, result.text);
-    toast(`Generated $0.00 Prenote test file (${result.entryCount} accounts)`);
+    const refusal = file.open(PRENOTE_NAME, result.text);
+    toast(refusal || `Generated $0.00 Prenote test file (${result.entryCount} accounts)`);
   });
 
   return { drawProfiles, draw };

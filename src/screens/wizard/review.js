@@ -54,8 +54,8 @@ export function createReview({ file, wizard }) {
     const text = wizard.lastResult?.text;
     if (!text || !confirmDiscard(file)) return;
     const name = wizard.fileName();
-    file.load(name, text);
-    toast(`Opened ${name} in File Inspector`);
+    const refusal = file.open(name, text);
+    toast(refusal || `Opened ${name} in File Inspector`);
   });
 
   $('#wPrenoteBtn').addEventListener('click', () => {
@@ -66,8 +66,8 @@ export function createReview({ file, wizard }) {
       return;
     }
     if (!confirmDiscard(file)) return;
-    file.load(wizard.prenoteFileName(), result.text);
-    toast(`Generated $0.00 Prenote test file (${result.entryCount} accounts)`);
+    const refusal = file.open(wizard.prenoteFileName(), result.text);
+    toast(refusal || `Generated $0.00 Prenote test file (${result.entryCount} accounts)`);
   });
 
   return { draw };
