@@ -56,20 +56,8 @@ export class InvalidProjectFileError extends Error {
 
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 
-// The members a project and a recipient are made of; whatever else a file or a stored list
-// carries is left behind when it is read.
-const PROJECT_TEXTS = [
-  'projectName',
-  'purpose',
-  'preset',
-  'companyName',
-  'companyId',
-  'destRouting',
-  'destName',
-  'effDate',
-  'offsetRouting',
-  'offsetAccount',
-];
+// The members a recipient is made of; whatever else a file or a stored list carries is left
+// behind when it is read. A project's texts are those of a new project (`base` below).
 const RECIPIENT_TEXTS = ['name', 'routing', 'account', 'amount', 'type', 'id', 'addenda'];
 
 // A text as a text and a number as its text; anything else (a list, an object, null) is not one.
@@ -94,7 +82,10 @@ export function projectFrom(value, base, { filePath = null, updatedAt } = {}) {
   const id = value.id === 0 ? '' : textOr(value.id, '');
   p.id = id || base.id;
   p.step = projectStep(value);
-  for (const k of PROJECT_TEXTS) if (Object.hasOwn(value, k)) p[k] = textOr(value[k], base[k] ?? '');
+  for (const [k, fallback] of Object.entries(base)) {
+    if (typeof fallback === 'string' && k !== 'id' && k !== 'updatedAt' && Object.hasOwn(value, k))
+      p[k] = textOr(value[k], fallback);
+  }
   if (typeof value.balanced === 'boolean') p.balanced = value.balanced;
   p.recipients = Array.isArray(value.recipients) ? value.recipients.filter(isObject).map(recipientOf) : [];
   p.filePath = filePath;

@@ -131,8 +131,8 @@ export function createCsvGen({ router, file, csv }) {
     const text = csv.lastGenerated?.text;
     if (!text || !confirmDiscard(file)) return;
     const name = csv.outputName;
-    file.load(name, text);
-    toast(`Generated ${name}`);
+    const refusal = file.open(name, text);
+    toast(refusal || `Generated ${name}`);
   });
 
   $('#csvSaveBtn').addEventListener('click', async () => {
