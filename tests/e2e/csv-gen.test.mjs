@@ -4,7 +4,16 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startSuite, gotoPage, toastText, waitForCaption, loadSampleFromSidebar, texts } from './helpers.mjs';
+import {
+  startSuite,
+  gotoPage,
+  toastText,
+  waitForCaption,
+  loadSampleFromSidebar,
+  texts,
+  failEngineOnce,
+  ENGINE_FAILED,
+} from './helpers.mjs';
 
 let suite;
 before(async () => {
@@ -394,19 +403,6 @@ test('a CSV with more columns than the mapping lists is refused at once; one at 
   assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
-
-// Makes the page's engine fail in its next call of `name` the way it does when it runs out of
-// memory; the failure replaces the engine, so the call after that works again.
-const failEngineOnce = (page, name) =>
-  page.evaluate(async (fn) => {
-    const { engine } = await import('./core/engine-module.js');
-    engine[fn] = () => {
-      throw new WebAssembly.RuntimeError('memory access out of bounds');
-    };
-  }, name);
-
-const ENGINE_FAILED =
-  'The checker failed on this text (it may have run out of memory) and was restarted. Nothing was changed.';
 
 test('an engine failure while loading a CSV is shown and the CSV loaded before stays', async () => {
   const page = await openScreen();

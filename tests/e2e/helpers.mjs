@@ -104,3 +104,16 @@ export async function activeTab(page) {
 export function inPage(page, fn, arg) {
   return page.evaluate(fn, arg);
 }
+
+// Makes the page's engine fail in its next call of `name` the way it does when it runs out of
+// memory; the failure replaces the engine, so the call after that works again.
+export const failEngineOnce = (page, name) =>
+  page.evaluate(async (fn) => {
+    const { engine } = await import('./core/engine-module.js');
+    engine[fn] = () => {
+      throw new WebAssembly.RuntimeError('memory access out of bounds');
+    };
+  }, name);
+
+export const ENGINE_FAILED =
+  'The checker failed on this text (it may have run out of memory) and was restarted. Nothing was changed.';

@@ -4,7 +4,16 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startSuite, gotoPage, toastText, waitForCaption, loadSampleFromSidebar, texts } from './helpers.mjs';
+import {
+  startSuite,
+  gotoPage,
+  toastText,
+  waitForCaption,
+  loadSampleFromSidebar,
+  texts,
+  failEngineOnce,
+  ENGINE_FAILED,
+} from './helpers.mjs';
 
 let suite;
 before(async () => {
@@ -239,6 +248,14 @@ test('CSV import: header words, skipped rows by line, markup as text', async () 
   await importCsv(page, 'payee-first.csv', 'Payee,Routing,Account,Amount\nZed,021000021,9,3.00\n');
   assert.equal(await toastText(page), 'Imported 1 valid recipient(s)');
   assert.equal(await page.evaluate(() => window.hit), undefined);
+
+  // The engine failing on a CSV (out of memory) is said, and the recipients stay as they were.
+  const before = await rowNames(page);
+  await failEngineOnce(page, 'parseCsv');
+  await importCsv(page, 'huge.csv', 'Name,Routing,Account,Amount\nAmy,021000021,1,1.00\n');
+  assert.equal(await toastText(page), `Could not import huge.csv: ${ENGINE_FAILED}`);
+  assert.deepEqual(await rowNames(page), before);
+  assert.deepEqual(page.errors, []);
   await page.closeAll();
 });
 

@@ -4,6 +4,7 @@
 import { typeForPurpose, WIZ_PAGE_SIZE } from '../../model/wizard.js';
 import { $, el } from '../../ui/dom.js';
 import { toast } from '../../ui/toast.js';
+import { failureText } from '../../ui/format.js';
 import { maskAccount } from '../../core/ach.js';
 import { readTextFile } from '../../platform/files.js';
 
@@ -159,7 +160,14 @@ export function createRecipients({ router, prefs, wizard, vault }) {
     if (!chosen) return;
     const text = await readTextFile(chosen);
     if (text === null) return;
-    const result = wizard.importCsv(text);
+    // The engine failing on the text (out of memory) is said; the recipients stay as they were.
+    let result;
+    try {
+      result = wizard.importCsv(text);
+    } catch (err) {
+      toast(`Could not import ${chosen.name}: ${failureText(err)}`);
+      return;
+    }
     toast(result ? importMessage(result) : 'CSV has no data rows.');
   });
 
