@@ -571,7 +571,14 @@ export class VaultState extends EventTarget {
   // once stored (also when nothing was added).
   async importCsv(text) {
     if (!this.#unlocked) return { refusal: '' };
-    const { headers, rows } = parseCsv(text);
+    let table;
+    try {
+      table = parseCsv(text);
+    } catch (err) {
+      // The engine failed on the text (out of memory): its message says nothing was changed.
+      return { refusal: err instanceof Error ? err.message : String(err) };
+    }
+    const { headers, rows } = table;
     if (rows.length === 0) return { refusal: MESSAGES.csvEmpty };
     const col = csvColumns(headers);
     const taken = new Set([...this.#payees, ...this.#originators].map((x) => x.id));

@@ -4,7 +4,7 @@
 // read: nothing is in the clear.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSuite, toastText, texts, waitForCaption } from './helpers.mjs';
+import { startSuite, toastText, texts, waitForCaption, failEngineOnce, ENGINE_FAILED } from './helpers.mjs';
 import { PASS, DEMO_SECRETS, settle, createVault, assertNothingInClear, errorText } from './vault-steps.mjs';
 
 let suite;
@@ -167,6 +167,10 @@ test('CSV import adds the rows the engine reads and names the lines it skipped; 
     await nextToast(page, () => choose('team.csv', csv)),
     'Imported 2 valid payee(s) from team.csv; skipped 2 row(s) (lines 3, 4)',
   );
+  assert.deepEqual(await names(page), ['ANN LEE', 'DEE']);
+  // The engine failing on a CSV (out of memory) is said; the payees stay as they were.
+  await failEngineOnce(page, 'parseCsv');
+  assert.equal(await nextToast(page, () => choose('huge.csv', csv)), ENGINE_FAILED);
   assert.deepEqual(await names(page), ['ANN LEE', 'DEE']);
   assert.deepEqual(await texts(page, '#vaultRows td:nth-child(3)'), ['Sales', 'Payroll']);
   assert.deepEqual(await page.$$eval('.vault-amt', (i) => i.map((x) => x.value)), ['1000.00', '7.00']);
