@@ -17,6 +17,8 @@ import { repairCheck } from '../core/ach-tools.js';
 
 const MAX_UNDO = 25;
 
+const messageOf = (err) => (err instanceof Error ? err.message : String(err));
+
 export class OpenFile extends EventTarget {
   name = '';
   analysis = null;
@@ -54,7 +56,23 @@ export class OpenFile extends EventTarget {
       this.load(name, source);
       return '';
     } catch (err) {
-      return `Could not open ${name}: ${err instanceof Error ? err.message : String(err)}`;
+      return `Could not open ${name}: ${messageOf(err)}`;
+    }
+  }
+
+  // A change made by one of the file tools: `edit(text)` answers { text, error? }, or null when
+  // it has nothing to change. Answers '' once the new text is in place (undo keeps the old one),
+  // null for nothing to change, else the message to show: the tool's refusal or the engine's
+  // failure. The open file changes only in the first case.
+  change(name, edit) {
+    try {
+      const result = edit(this.text);
+      if (result === null) return null;
+      if (result.error !== undefined) return result.error;
+      this.replace(name, result.text);
+      return '';
+    } catch (err) {
+      return messageOf(err);
     }
   }
 

@@ -66,20 +66,17 @@ export function createBanner({ file }) {
 
   // A refusal or a failure of the engine is said and changes nothing.
   function applyAutoFix() {
-    try {
-      const fixed = autoFixAch(file.text);
-      if (fixed.errors?.length && !fixed.changed) {
-        toast(fixed.errors[0]);
-        return;
-      }
+    let fixes = [];
+    const refusal = file.change(renamed(file.name, '-fixed.ach'), (text) => {
+      const fixed = autoFixAch(text);
+      if (fixed.errors?.length && !fixed.changed) return { error: fixed.errors[0] };
       // A file without a File Control reports its re-appended padding as a change every time, so
       // the text itself decides.
-      if (!fixed.changed || fixed.text === file.text) return;
-      file.replace(renamed(file.name, '-fixed.ach'), fixed.text);
-      toast(`Fixed: ${fixed.fixes.join(' · ')}`);
-    } catch (err) {
-      toast(failureText(err));
-    }
+      if (!fixed.changed || fixed.text === text) return null;
+      fixes = fixed.fixes;
+      return fixed;
+    });
+    if (refusal !== null) toast(refusal || `Fixed: ${fixes.join(' · ')}`);
   }
 
   banner.addEventListener('click', (event) => {

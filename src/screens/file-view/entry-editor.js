@@ -5,7 +5,7 @@ import { addAchEntry, deleteAchEntry, parseValidDollarInput, updateAchEntry } fr
 import { TRANSACTION_CODES } from '../../core/codes.js';
 import { $, el } from '../../ui/dom.js';
 import { openModal, closeModal, trapFocus } from '../../ui/dialog.js';
-import { failureText, plainDollars } from '../../ui/format.js';
+import { plainDollars } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
 
 const ADDING = -1;
@@ -121,17 +121,13 @@ export function createEntryEditor({ file, view }) {
       transactionCode: $('#edTxCode').value,
     };
     const line = editingLine;
-    // A refusal or a failure of the engine stays in the form; the file is as it was.
-    try {
-      const result = line === ADDING ? addAchEntry(file.text, patch) : updateAchEntry(file.text, line, patch);
-      if (result.error !== undefined) {
-        setError(result.error);
-        return;
-      }
-      // The change of file closes the editor.
-      file.replace(file.name, result.text);
-    } catch (err) {
-      setError(failureText(err));
+    // A refusal or a failure of the engine stays in the form; the file is as it was. The change
+    // of file closes the editor.
+    const refusal = file.change(file.name, (text) =>
+      line === ADDING ? addAchEntry(text, patch) : updateAchEntry(text, line, patch),
+    );
+    if (refusal) {
+      setError(refusal);
       return;
     }
     close();
@@ -143,16 +139,12 @@ export function createEntryEditor({ file, view }) {
   // refusal (a result too large) or a failure of the engine is said and changes nothing.
   function remove(line) {
     if (!file.loaded) return;
-    try {
-      const { text, error } = deleteAchEntry(file.text, line);
-      if (error !== undefined) {
-        toast(error);
-        return;
-      }
-      if (text === file.text) return;
-      file.replace(file.name, text);
-    } catch (err) {
-      toast(failureText(err));
+    const refusal = file.change(file.name, (text) => {
+      const result = deleteAchEntry(text, line);
+      return result.error === undefined && result.text === text ? null : result;
+    });
+    if (refusal !== '') {
+      if (refusal) toast(refusal);
       return;
     }
     view.showTab('entries');

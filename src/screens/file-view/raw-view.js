@@ -5,7 +5,7 @@ import { updateAchRawLine } from '../../core/ach-tools.js';
 import { RETURN_REASON_CODES, SEC_CODES, SERVICE_CLASS_CODES, TRANSACTION_CODES } from '../../core/codes.js';
 import { ENTRY_DETAIL, RECORD_LENGTH, RECORD_NAMES, fieldDef, layoutForLine } from '../../core/layouts.js';
 import { $, el } from '../../ui/dom.js';
-import { failureText, fmtDate, lookup } from '../../ui/format.js';
+import { fmtDate, lookup } from '../../ui/format.js';
 import { toast } from '../../ui/toast.js';
 import { redrawOnScroll, scrollGeometry as geometryOf, toRows, toScroll } from '../../ui/virtual-scroll.js';
 
@@ -278,15 +278,9 @@ export function createRawView({ file, prefs, view }) {
   // the line selected again. A refusal of the file tools or a failure of the engine is said and
   // changes nothing.
   function applyLineChange(line, patches, message) {
-    try {
-      const result = updateAchRawLine(file.text, line, patches);
-      if (result.error !== undefined) {
-        toast(result.error);
-        return;
-      }
-      file.replace(file.name, result.text);
-    } catch (err) {
-      toast(failureText(err));
+    const refusal = file.change(file.name, (text) => updateAchRawLine(text, line, patches));
+    if (refusal) {
+      toast(refusal);
       return;
     }
     view.goToLine(line);

@@ -54,17 +54,13 @@ export function createUtilities({ file }) {
   // A refusal (a result too large) or a failure of the engine is said and changes nothing.
   function reverse() {
     if (!file.text) return;
-    try {
-      const reversed = reverseAchFile(file.text);
-      if (reversed.error !== undefined) {
-        toast(reversed.error);
-        return;
-      }
-      file.replace(renamed(file.name, '-reversal.ach'), reversed.text);
-      toast(`Created REVERSAL batch (${reversed.flippedCount} entries flipped)`);
-    } catch (err) {
-      toast(failureText(err));
-    }
+    let flipped = 0;
+    const refusal = file.change(renamed(file.name, '-reversal.ach'), (text) => {
+      const reversed = reverseAchFile(text);
+      flipped = reversed.flippedCount;
+      return reversed;
+    });
+    toast(refusal || `Created REVERSAL batch (${flipped} entries flipped)`);
   }
 
   const input = $('#mergeInput');
