@@ -128,19 +128,22 @@ test('the auto-save writes once, at least 400 ms after the last of ten keystroke
   const writes = await projectWrites(page);
   const inputs = await page.evaluate(() => window.inputs);
   assert.equal(inputs.length, 10);
-  // Every write comes at least 400 ms after the keystroke before it, and only after a keystroke
-  // since the previous write. A loaded machine may stall between two keystrokes; only a stall of
-  // 400 ms or more can earn a write of its own, so a quiet machine writes exactly once.
-  const pauses = inputs.slice(1).filter((at, i) => at - inputs[i] >= 400).length;
+  // A save begins only after 400 ms without a keystroke, and its sealing may take a while, so a
+  // keystroke can land between the start of a save and its write. Every write therefore needs a
+  // keystroke of its own, later than the one that earned the previous write, that was followed by
+  // 400 ms of quiet (or by none) and came at least 400 ms before the write. A loaded machine may
+  // stall between two keystrokes; only a stall of 400 ms or more can earn a write of its own, so
+  // a quiet machine writes exactly once.
+  const quiet = inputs.map((at, i) => i === inputs.length - 1 || inputs[i + 1] - at >= 400);
+  const pauses = quiet.filter(Boolean).length - 1;
   assert.ok(writes.length >= 1 && writes.length <= 1 + pauses, `${writes.length} writes for ${pauses} pauses`);
-  let previous = -Infinity;
+  let earned = -1;
   for (const { at } of writes) {
-    const typed = inputs.filter((t) => t < at);
-    assert.ok(typed.length > 0 && typed.at(-1) > previous, 'a write without a keystroke since the last one');
-    assert.ok(at - typed.at(-1) >= 400, `written ${at - typed.at(-1)} ms after a keystroke`);
-    previous = at;
+    const next = inputs.findIndex((t, i) => i > earned && quiet[i] && at - t >= 400);
+    assert.ok(next >= 0, `a write at ${at} ms without 400 ms of quiet after a new keystroke: ${inputs}`);
+    earned = next;
   }
-  assert.ok(writes.at(-1).at > inputs.at(-1), 'the last keystroke was not written');
+  assert.equal(earned, inputs.length - 1, 'the last keystroke was not written');
 
   const opened = await decryptVault(await storedProjects(page), PASS, { purpose: 'projects' });
   assert.equal(opened.projects[0].companyName, 'ZEPHYRCORP');
